@@ -1,0 +1,32 @@
+// What the window system needs of the drawing layer beyond the public GDI calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <windows.h>
+
+namespace ce::gdi {
+
+// A device context that draws into the framebuffer with (0, 0) at `origin` (screen
+// coordinates) and only inside `visible` (screen rectangles, the window's visible region).
+HDC createWindowDC(POINT origin, std::vector<RECT> visible);
+// Replace the visible region of a live DC (the window moved or was covered).
+void setVisibleRegion(HDC dc, POINT origin, std::vector<RECT> visible);
+// Release a DC made by createWindowDC; objects still selected into it are deselected.
+bool releaseWindowDC(HDC dc);
+
+// Fonts for captions and controls (DejaVu Sans through fontconfig and FreeType).
+HFONT createFont(int pixelHeight, bool bold);
+// Average character width and height in pixels, for dialog base units.
+SIZE fontMetrics(HFONT font);
+
+// A bitmap from a packed DIB (BITMAPINFOHEADER, colour table, bits) as stored in a
+// BITMAP resource; nullptr when the DIB is malformed.
+HBITMAP createBitmapFromDib(const uint8_t* dib, size_t size);
+// An icon from one RT_ICON image (a DIB of 32 bits with its AND mask, or a PNG).
+HICON createIconFromImage(const uint8_t* data, size_t size);
+bool drawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
+bool drawIconScaled(HDC dc, HICON icon, int x, int y, int size);
+
+}  // namespace ce::gdi

@@ -1,0 +1,23 @@
+// The device clock: every wait, sleep, timer and tick count of the platform runs on it.
+// Device time passes `speed` times faster than host time; order and ratios are kept.
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace ce::clock {
+
+// Milliseconds of device time since the platform started (GetTickCount).
+uint32_t nowMs();
+// Device time as a finer figure, for latency measurements.
+double nowMsPrecise();
+
+void setSpeed(double speed);  // > 0; 1 is real time
+double speed();
+
+// The host duration that covers `deviceMs` of device time at the current speed.
+std::chrono::steady_clock::duration hostDuration(uint32_t deviceMs);
+
+// Block the calling host thread for `deviceMs` of device time.
+void sleepMs(uint32_t deviceMs);
+
+}  // namespace ce::clock

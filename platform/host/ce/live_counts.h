@@ -1,0 +1,20 @@
+// Counts of live platform objects, so a test can prove that a teardown left nothing.
+// Names in use: "handles", "events", "threads", "pipes", "transfers", "stream-devices",
+// "device-handles" (open CreateFileW handles), "windows", "timers", "gdi-objects", "dcs".
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace ce::live {
+
+void adjust(std::string_view name, int64_t delta);
+int64_t count(std::string_view name);
+std::map<std::string, int64_t> all();
+
+// GDI objects are also counted per host thread: a drawing operation must leave its
+// thread's count where it found it.
+int64_t gdiObjectsOfThisThread();
+
+}  // namespace ce::live

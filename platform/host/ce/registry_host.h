@@ -1,0 +1,26 @@
+// Host side of the registry: the hive file and test hooks.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ce::registry {
+
+// Load a hive in the .reg text format. On a malformed file returns false and sets
+// `error` to "<path>:<line>: <what is wrong>"; the registry and the file stay unchanged.
+bool load(const std::filesystem::path& file, std::string& error);
+
+// Persist every change to this file from now on (atomically: temporary file, fsync, rename).
+// An empty path stops persisting.
+void persistTo(const std::filesystem::path& file);
+bool save(const std::filesystem::path& file, std::string& error);
+
+// The whole registry in .reg text, and a reset to empty (tests).
+std::string exportText();
+void clear();
+
+// Test hook: creating or opening this key (path under HKEY_LOCAL_MACHINE, any case,
+// leading backslash optional) fails with ERROR_ACCESS_DENIED. Empty clears it.
+void refuseKey(std::u16string_view keyPath);
+
+}  // namespace ce::registry

@@ -1,0 +1,79 @@
+// Host side of the USB stack: device models plug into it, and it records captures.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ce::usb {
+
+struct Setup {
+  uint8_t bmRequestType = 0;
+  uint8_t bRequest = 0;
+  uint16_t wValue = 0;
+  uint16_t wIndex = 0;
+  uint16_t wLength = 0;
+};
+
+enum class Status { ok, stall, noResponse };
+
+struct Packet {
+  Status status = Status::ok;
+  std::vector<uint8_t> data;
+};
+
+class Port;
+
+// A USB device model. The stack calls it from its own threads; a model guards its state.
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Every control transfer on the default pipe, the stack's enumeration included
+  // (GET_DESCRIPTOR, SET_CONFIGURATION). For an OUT request `data` holds the data stage;
+  // for an IN request the model fills `data` (the stack cuts it to wLength).
+  virtual Status control(const Setup& setup, std::vector<uint8_t>& data) = 0;
+
+  // The next interrupt IN packet of endpoint `address`, when the model has one ready.
+  // The stack calls this when a transfer is pending and the model said ready (or on issue).
+  virtual std::optional<Packet> interruptIn(uint8_t address) = 0;
+
+  // The stack hands the model its port at plug time and takes it back at unplug.
+  virtual void connected(Port* /*port*/) {}
+  virtual void disconnected() {}
+
+  // Fault: the stack issues no transfer to this device.
+  virtual bool refusesTransfers() const { return false; }
+};
+
+// What a model may tell the stack.
+class Port {
+ public:
+  virtual ~Port() = default;
+  // A packet of this interrupt endpoint is ready; the stack pulls it with interruptIn.
+  virtual void interruptReady(uint8_t address) = 0;
+};
+
+// Plug a device into the stack. Enumeration (GET_DESCRIPTOR, SET_CONFIGURATION), the
+// client lookup under HKLM\Drivers\USB\LoadClients\<vid>_<pid>\Default\Default\<client>,
+// LoadLibrary of its DLL and USBDeviceAttach all run on a stack thread. Returns an id.
+int plug(std::shared_ptr<Device> device);
+
+// Pull it out: pending transfers complete with an error, the notification routine gets
+// USB_CLOSE_DEVICE; returns when the notification has run (or the device had no client).
+void unplug(int id);
+
+// Until the stack's threads have nothing queued (enumeration, attach, completions);
+// false after `deviceMs` of device time.
+bool waitIdle(uint32_t deviceMs);
+
+// Whether the client driver accepted the device (after waitIdle).
+bool accepted(int id);
+
+// Capture every transfer to a pcap file in the Linux usbmon format.
+bool startCapture(const std::filesystem::path& file, std::string& error);
+void stopCapture();
+
+}  // namespace ce::usb

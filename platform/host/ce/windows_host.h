@@ -1,0 +1,39 @@
+// Host side of the window system: what cesim looks at and the shell it starts.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+namespace ce::windows {
+
+struct Info {
+  HWND hwnd;
+  HWND parent;
+  std::u16string className;
+  std::u16string title;
+  RECT rect;  // screen coordinates
+  bool visible;
+};
+
+// Every window, topmost first.
+std::vector<Info> list();
+// A window whose title or class is `name` exists.
+bool exists(std::u16string_view name);
+// The middle of the topmost visible button (or caption button, e.g. "OK") with this text.
+std::optional<POINT> buttonCenter(std::u16string_view text);
+// The text of the topmost message box on screen.
+std::optional<std::u16string> messageBoxText();
+
+// Start the shell: its thread, and the taskbar window "HHTaskBar" along the bottom
+// unless `taskbar` is false.
+void startShell(bool taskbar);
+void stopShell();
+
+// Every pointer event as the window system receives it (flags, screen pixel x, y).
+std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer);
+
+}  // namespace ce::windows
