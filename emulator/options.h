@@ -1,0 +1,30 @@
+// cesim's command line.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ce::cesim {
+
+struct Options {
+  std::filesystem::path image;                 // the device's file system root
+  std::optional<std::filesystem::path> state;  // absent: a fresh folder removed at exit
+  int width = 640;
+  int height = 480;
+  bool taskbar = true;
+  double speed = 1;
+  std::optional<std::string> trace;  // "-": standard output
+  std::optional<std::filesystem::path> pcap;
+  bool window = false;
+  std::optional<std::string> scenario;  // "-": standard input
+  bool help = false;
+};
+
+extern const char* const kUsage;
+
+// Parse the arguments after the program name. On a bad one returns false with a message.
+bool parseOptions(const std::vector<std::string>& args, const std::filesystem::path& defaultImage,
+                  Options& options, std::string& error);
+
+}  // namespace ce::cesim
