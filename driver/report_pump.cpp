@@ -1,0 +1,97 @@
+// The report pump: one interrupt transfer pending, every touch report turned into two
+// absolute pointer events by the report thread.
+#include <cstring>
+
+#include "debug_print.h"
+#include "usb_services.h"
+#include "utp_reports.h"
+#include "utpcusb.h"
+
+#define TAVRIN_POINTER_DOWN 0x8002  // absolute, left button down
+#define TAVRIN_POINTER_UP 0x8004    // absolute, left button up
+#define TAVRIN_POINTER_MOVE 0x0001
+
+namespace {
+DWORD WINAPI RunReportThread(LPVOID instance) {
+  return static_cast<UTPCUSB*>(instance)->ReportThread();
+}
+}  // namespace
+
+BOOL UTPCUSB::StartReportPump(LPCUSB_INTERFACE usbInterfaceRecord) {
+  usbInterface = usbInterfaceRecord;
+  LPCUSB_ENDPOINT endpoint = &usbInterface->lpEndpoints[0];
+  if ((endpoint->Descriptor.bmAttributes & USB_ENDPOINT_TYPE_MASK) != USB_ENDPOINT_TYPE_INTERRUPT)
+    return FALSE;
+  interruptPipe = usbFuncs->lpOpenPipe(usbDevice, &endpoint->Descriptor);
+  if (interruptPipe == nullptr) {
+    NKDbgPrintfW(TEXT("TAVRIN: Error opening interrupt pipe\r\n"));
+    return FALSE;
+  }
+  reportEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (reportEvent == nullptr) {
+    NKDbgPrintfW(TEXT("TAVRIN: Error on CreateEvent for connect event\r\n"));
+    return FALSE;
+  }
+  reportThread = CreateThread(nullptr, 0, RunReportThread, this, 0, nullptr);
+  if (reportThread == nullptr) {
+    NKDbgPrintfW(TEXT("TAVRIN: Error on CreateThread\r\n"));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD UTPCUSB::ReportThread() {
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  if (!IssueReportTransfer()) return 0;
+  while (stopRequested == 0) {
+    WaitForSingleObject(reportEvent, INFINITE);
+    if (stopRequested != 0) break;
+    Sleep(0);
+    if (!usbFuncs->lpIsTransferComplete(interruptTransfer)) break;
+    if (!ProcessReport()) break;
+  }
+  return 0;
+}
+
+BOOL UTPCUSB::IssueReportTransfer() {
+  if (interruptTransfer != nullptr) usbFuncs->lpCloseTransfer(interruptTransfer);
+  DWORD length = usbInterface->lpEndpoints[0].Descriptor.wMaxPacketSize;
+  if (length > TAVRIN_REPORT_BUFFER_SIZE) length = TAVRIN_REPORT_BUFFER_SIZE;
+  interruptTransfer =
+      usbFuncs->lpIssueInterruptTransfer(interruptPipe, OnReportTransferComplete, this,
+                                         TAVRIN_REPORT_TRANSFER_FLAGS, length, reportBuffer, 0);
+  if (interruptTransfer == nullptr) {
+    NKDbgPrintfW(TEXT("TAVRIN::IssueInterruptTransfer Error!!!\r\n"));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL UTPCUSB::ProcessReport() {
+  DWORD bytes = 0;
+  DWORD error = 0;
+  if (!usbFuncs->lpGetTransferStatus(interruptTransfer, &bytes, &error)) {
+    NKDbgPrintfW(TEXT("!TAVRIN: Error in GetTransferStatus(0x%X)\r\n"), Low32(interruptTransfer));
+    return FALSE;
+  }
+  TouchReport report;
+  std::memcpy(&report, reportBuffer, sizeof(report));
+  if (bytes != UTP_TOUCH_REPORT_SIZE ||
+      (report.reportId != UTP_REPORT_ID_TOUCH && report.reportId != UTP_REPORT_ID_TOUCH_ALT)) {
+    std::memset(reportBuffer, 0, sizeof(reportBuffer));
+    return FALSE;
+  }
+  const DWORD flags = TouchReportInContact(report) ? TAVRIN_POINTER_DOWN : TAVRIN_POINTER_UP;
+  const DWORD x = static_cast<DWORD>(TouchReportX(report)) << 4;
+  const DWORD y = static_cast<DWORD>(TouchReportY(report)) << 4;
+  mouse_event(flags, x, y, 0, 0);
+  mouse_event(flags | TAVRIN_POINTER_MOVE, x, y, 0, 0);
+  std::memset(reportBuffer, 0, sizeof(reportBuffer));
+  return IssueReportTransfer();
+}
+
+DWORD CALLBACK OnReportTransferComplete(LPVOID instance) {
+  UTPCUSB* self = static_cast<UTPCUSB*>(instance);
+  if (self->reportEvent != nullptr) EventModify(self->reportEvent, EVENT_SET);
+  return 0;
+}

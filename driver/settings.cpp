@@ -1,0 +1,55 @@
+// Settings load at attach, their push into the controller, and the write-back used by
+// the setting control codes.
+#include "settings.h"
+
+#include "build_identity.h"
+#include "utp_commands.h"
+#include "utpcusb.h"
+
+#define TAVRIN_SETTING_MAX 3
+#define TAVRIN_HID_MODE_FALLBACK 2
+
+namespace {
+// A missing value, or one that is not a 4-byte REG_DWORD, loads as `missing`.
+DWORD ReadDword(HKEY key, LPCWSTR name, DWORD missing) {
+  DWORD value = 0;
+  DWORD type = REG_NONE;
+  DWORD size = sizeof(value);
+  const LONG result =
+      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return missing;
+  return value;
+}
+
+// The low byte, brought into 0..3.
+BYTE LoadRanged(HKEY key, LPCWSTR name, BYTE fallback) {
+  const BYTE low = static_cast<BYTE>(ReadDword(key, name, fallback) & 0xFF);
+  return low > TAVRIN_SETTING_MAX ? fallback : low;
+}
+}  // namespace
+
+void UTPCUSB::LoadSettings() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TAVRIN_CLIENT_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  Rotation = LoadRanged(key, TAVRIN_VALUE_ROTATION, 0);
+  ReportMode = LoadRanged(key, TAVRIN_VALUE_REPORT_MODE, 0);
+  HIDMode = LoadRanged(key, TAVRIN_VALUE_HID_MODE, TAVRIN_HID_MODE_FALLBACK);
+  EnableRight = ReadDword(key, TAVRIN_VALUE_ENABLE_RIGHT, 0) == 1 ? 1 : 0;
+
+  SetParameter(UTP_PARAM_REPORT_MODE, ReportMode);
+  SetParameter(UTP_PARAM_ROTATION, Rotation);
+  SetParameter(UTP_PARAM_HID_MODE, HIDMode);
+  SetParameter(UTP_PARAM_ENABLE_RIGHT, EnableRight);
+  RegCloseKey(key);
+}
+
+bool WriteSettingValue(LPCWSTR valueName, BYTE value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TAVRIN_CLIENT_KEY, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    return false;
+  const DWORD data = value;
+  RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+  RegCloseKey(key);
+  return true;
+}

@@ -1,0 +1,47 @@
+// Creation of the instance record and its release in a fixed order.
+#include "utpcusb.h"
+
+#define TAVRIN_THREAD_STOP_MS 1000
+
+UTPCUSB::UTPCUSB(USB_HANDLE device) : usbDevice(device) {
+  InitializeCriticalSection(&lock);
+  // A failure here goes unnoticed: every command exchange then fails.
+  commandEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+void UTPCUSB::Teardown() {
+  HANDLE handle = activeHandle.exchange(nullptr);
+  if (handle != nullptr) DeactivateDevice(handle);
+
+  stopRequested = 1;
+
+  if (reportEvent != nullptr) EventModify(reportEvent, EVENT_SET);
+  if (reportThread != nullptr) {
+    if (WaitForSingleObject(reportThread, TAVRIN_THREAD_STOP_MS) != WAIT_OBJECT_0)
+      TerminateThread(reportThread, 0xFFFFFFFF);
+    CloseHandle(reportThread);
+    reportThread = nullptr;
+  }
+  if (reportEvent != nullptr) {
+    CloseHandle(reportEvent);
+    reportEvent = nullptr;
+  }
+
+  if (commandEvent != nullptr) {
+    CloseHandle(commandEvent);
+    commandEvent = nullptr;
+  }
+
+  if (usbFuncs != nullptr) {
+    if (featureTransfer != nullptr) usbFuncs->lpCloseTransfer(featureTransfer);
+    if (commandTransfer != nullptr) usbFuncs->lpCloseTransfer(commandTransfer);
+    if (interruptTransfer != nullptr) usbFuncs->lpCloseTransfer(interruptTransfer);
+    if (interruptPipe != nullptr) usbFuncs->lpClosePipe(interruptPipe);
+  }
+  featureTransfer = nullptr;
+  commandTransfer = nullptr;
+  interruptTransfer = nullptr;
+  interruptPipe = nullptr;
+
+  DeleteCriticalSection(&lock);
+}

@@ -1,0 +1,87 @@
+// The driver's single instance record and its operations.
+#pragma once
+#include <windows.h>
+
+#include <usbdi.h>
+
+#include <atomic>
+
+#include "command_channel_gate.h"
+
+// A node of the pending queue; the link is the node's second field.
+struct UTPQueueNode {
+  DWORD data;
+  UTPQueueNode* next;
+};
+
+struct UTPCapturePoint {
+  LONG x;
+  LONG y;
+};
+
+#define UTP_CAPTURE_POINTS 9
+
+class UTPCUSB {
+ public:
+  explicit UTPCUSB(USB_HANDLE device);
+
+  BOOL Activate(LPCUSB_FUNCS funcs);
+  void Teardown();
+
+  BOOL StartReportPump(LPCUSB_INTERFACE usbInterfaceRecord);
+  BOOL IssueReportTransfer();
+  BOOL ProcessReport();
+  DWORD ReportThread();
+
+  BOOL SendCommandReport(const BYTE* report, DWORD length);
+  DWORD ReceiveReplyReport(BYTE* destination, DWORD capacity);
+  BOOL SetParameter(BYTE index, WORD value);
+
+  void LoadSettings();
+  BOOL IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWORD outLen,
+                 PDWORD actualOut);
+
+  std::atomic<HANDLE> activeHandle{nullptr};
+  std::atomic<DWORD> stopRequested{0};
+  CRITICAL_SECTION lock;
+  HANDLE reportEvent = nullptr;
+  HANDLE reportThread = nullptr;
+  USB_HANDLE usbDevice;
+  USB_PIPE interruptPipe = nullptr;
+  USB_TRANSFER interruptTransfer = nullptr;
+  USB_TRANSFER commandTransfer = nullptr;
+  LPCUSB_FUNCS usbFuncs = nullptr;
+  LPCUSB_INTERFACE usbInterface = nullptr;
+  UTPQueueNode* queueHead = nullptr;
+  UTPQueueNode* queueTail = nullptr;
+  DWORD queueCount = 0;
+  BYTE reportBuffer[8] = {};
+  HANDLE commandEvent = nullptr;
+  DWORD captureValid = 0;
+  UTPCapturePoint capturePoints[UTP_CAPTURE_POINTS] = {};
+  BYTE captureParam = 0;
+  BYTE capturePointIndex = 0;
+  DWORD captureDone = 0;
+  DWORD captureArmed = 0;
+  BYTE ReportMode = 0;
+  BYTE Rotation = 0;
+  BYTE HIDMode = 0;
+  BYTE EnableRight = 0;
+
+  // Beyond the record proper: the attach-time feature request, kept so teardown can
+  // release it; the command channel's turn-taking; control-code calls in flight.
+  USB_TRANSFER featureTransfer = nullptr;
+  CommandChannelGate channelGate;
+  std::atomic<LONG> ioUsers{0};
+
+ private:
+  BOOL SetSetting(BYTE& setting, LPCWSTR valueName, BYTE value, BYTE* out, DWORD outLen,
+                  PDWORD actualOut);
+  BOOL ClearQueue(BYTE* out, DWORD outLen, PDWORD actualOut);
+};
+
+// Completion and notification routines handed to the USB stack.
+DWORD CALLBACK OnReportTransferComplete(LPVOID instance);
+DWORD CALLBACK OnCommandTransferComplete(LPVOID instance);
+BOOL CALLBACK OnDeviceNotification(LPVOID instance, DWORD code, LPDWORD* info1, LPDWORD* info2,
+                                   LPDWORD* info3, LPDWORD* info4);

@@ -1,0 +1,17 @@
+// Control codes of the stream device UTP1:, plain integers passed to DeviceIoControl.
+#pragma once
+
+#define UTP_CODE_RESERVED 1
+#define UTP_CODE_SET_ROTATION 3
+#define UTP_CODE_SET_REPORT_MODE 4
+#define UTP_CODE_GET_ROTATION 7
+#define UTP_CODE_GET_REPORT_MODE 10
+#define UTP_CODE_SEND_COMMAND 13
+#define UTP_CODE_READ_REPLY 14
+#define UTP_CODE_GET_QUEUE_COUNT 15
+#define UTP_CODE_CLEAR_QUEUE 16
+#define UTP_CODE_SET_HID_MODE 17
+#define UTP_CODE_GET_CAPTURED_POINT 18
+#define UTP_CODE_START_CAPTURE 19
+#define UTP_CODE_IS_CAPTURE_DONE 20
+#define UTP_CODE_GET_HID_MODE 25
