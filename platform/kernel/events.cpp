@@ -1,0 +1,125 @@
+// Events and the waits on events and threads.
+#include <ce/live_counts.h>
+
+#include <map>
+
+#include "kernel/threads.h"
+#include "kernel/wide_text.h"
+
+namespace ce::kernel {
+namespace {
+
+class Event : public Waitable {
+ public:
+  explicit Event(bool manualReset) : manualReset_(manualReset) { ce::live::adjust("events", 1); }
+  ~Event() override { ce::live::adjust("events", -1); }
+
+  // Under kernelLock.
+  void set() { signal(); }
+  void reset() { clearSignal(); }
+  // Releases the threads waiting now (one for an auto-reset event), then resets.
+  void pulse() {
+    signal();
+    clearSignal();
+  }
+
+ protected:
+  void take() override {
+    if (!manualReset_) clearSignal();
+  }
+
+ private:
+  const bool manualReset_;
+};
+
+// Named events are shared: creating one with a name in use opens the existing event.
+std::map<std::u16string, std::weak_ptr<Event>>& namedEvents() {
+  static std::map<std::u16string, std::weak_ptr<Event>> m;
+  return m;
+}
+
+std::shared_ptr<Waitable> findWaitable(HANDLE handle) {
+  if (auto thread = findThread(handle)) return thread;
+  return find<Waitable>(handle);
+}
+
+DWORD waitOnHandles(const HANDLE* handles, DWORD count, bool all, DWORD ms) {
+  endIfTerminated();
+  std::vector<std::shared_ptr<Waitable>> objects;
+  for (DWORD i = 0; i < count; ++i) {
+    auto object = findWaitable(handles[i]);
+    if (!object) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    objects.push_back(std::move(object));
+  }
+  DWORD result = waitFor(objects, all, ms);
+  endIfTerminated();
+  return result;
+}
+
+}  // namespace
+}  // namespace ce::kernel
+
+using namespace ce::kernel;
+
+extern "C" {
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
+                           LPCWSTR lpName) {
+  std::shared_ptr<Event> event;
+  std::lock_guard lock(kernelLock());
+  std::u16string name(ce::text::view(lpName));
+  if (!name.empty()) {
+    auto it = namedEvents().find(name);
+    if (it != namedEvents().end()) event = it->second.lock();
+  }
+  if (event) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+  } else {
+    event = std::make_shared<Event>(bManualReset != FALSE);
+    if (bInitialState) event->set();
+    if (!name.empty()) namedEvents()[name] = event;
+    SetLastError(ERROR_SUCCESS);
+  }
+  return insert(event);
+}
+
+BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
+  auto event = find<Event>(hEvent);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard lock(kernelLock());
+  switch (func) {
+    case EVENT_SET:
+      event->set();
+      return TRUE;
+    case EVENT_RESET:
+      event->reset();
+      return TRUE;
+    case EVENT_PULSE:
+      event->pulse();
+      return TRUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  return waitOnHandles(&hHandle, 1, false, dwMilliseconds);
+}
+
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL fWaitAll,
+                                    DWORD dwMilliseconds) {
+  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  return waitOnHandles(lpHandles, nCount, fWaitAll != FALSE, dwMilliseconds);
+}
+
+}  // extern "C"

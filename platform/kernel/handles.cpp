@@ -1,0 +1,78 @@
+#include "kernel/handles.h"
+
+#include <ce/live_counts.h>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace ce::kernel {
+namespace {
+
+struct Table {
+  std::mutex lock;
+  std::unordered_map<uint32_t, std::shared_ptr<Object>> entries;
+  uint32_t next = 0x10;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+// Values above 0x7FFFFFFF are left to the registry's predefined keys and pseudo handles.
+bool valueOf(HANDLE handle, uint32_t& value) {
+  auto raw = reinterpret_cast<uintptr_t>(handle);
+  if (raw == 0 || raw > 0x7FFFFFFF) return false;
+  value = static_cast<uint32_t>(raw);
+  return true;
+}
+
+}  // namespace
+
+HANDLE insert(std::shared_ptr<Object> object) {
+  if (object->countsAsHandle()) ce::live::adjust("handles", 1);
+  Table& t = table();
+  std::lock_guard guard(t.lock);
+  uint32_t value = t.next;
+  t.next += 4;
+  t.entries.emplace(value, std::move(object));
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+}
+
+std::shared_ptr<Object> find(HANDLE handle) {
+  uint32_t value;
+  if (!valueOf(handle, value)) return nullptr;
+  Table& t = table();
+  std::lock_guard guard(t.lock);
+  auto it = t.entries.find(value);
+  return it == t.entries.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&)) {
+  uint32_t value;
+  if (!valueOf(handle, value)) return nullptr;
+  std::shared_ptr<Object> taken;
+  {
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    auto it = t.entries.find(value);
+    if (it == t.entries.end() || !accept(*it->second)) return nullptr;
+    taken = std::move(it->second);
+    t.entries.erase(it);
+  }
+  if (taken->countsAsHandle()) ce::live::adjust("handles", -1);
+  taken->closed();
+  return taken;
+}
+
+}  // namespace ce::kernel
+
+extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
+  auto taken = ce::kernel::remove(
+      hObject, [](const ce::kernel::Object& o) { return o.closableByCloseHandle(); });
+  if (!taken) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,19 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+extern "C" {
+
+void* WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
+  void* memory = (uFlags & LMEM_ZEROINIT) ? std::calloc(1, uBytes ? uBytes : 1)
+                                          : std::malloc(uBytes ? uBytes : 1);
+  if (!memory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return memory;
+}
+
+void* WINAPI LocalFree(void* hMem) {
+  std::free(hMem);
+  return nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,54 @@
+// Platform threads. A host thread cannot be killed safely, so TerminateThread marks the
+// thread, signals its handle with the exit code at once and wakes any platform wait it is
+// blocked in; the thread itself ends (by unwinding its host stack) the next time it is in
+// Sleep or a wait. Host threads the platform did not start (the emulator's, the tests')
+// get a thread record on first use; they cannot be terminated from another thread.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "kernel/waits.h"
+
+namespace ce::kernel {
+
+// The program a thread belongs to; threads inherit it from their creator.
+struct ProgramIdentity {
+  HMODULE module = nullptr;
+  std::u16string cePath;
+  uint32_t id = 0;
+};
+
+class Thread : public Waitable {
+ public:
+  Thread(std::shared_ptr<const ProgramIdentity> program, bool platformThread);
+  ~Thread() override;
+
+  const DWORD id;
+  const bool platformThread;
+  const std::shared_ptr<const ProgramIdentity> program;
+  std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
+
+  // Under kernelLock.
+  DWORD exitCode = STILL_ACTIVE;
+  bool terminated = false;
+  DWORD suspendCount = 0;
+  Waiter* waiter = nullptr;
+  std::condition_variable resumed;
+
+  // Under kernelLock: record the exit code (unless one was recorded) and signal the handle.
+  void finish(DWORD code);
+};
+
+Thread& currentThread();
+// The thread behind a handle; GetCurrentThread's pseudo handle is the calling thread.
+std::shared_ptr<Thread> findThread(HANDLE handle);
+
+// Start a platform thread running `body`; returns its handle (null on failure).
+HANDLE startThread(std::function<DWORD()> body, std::shared_ptr<const ProgramIdentity> program,
+                   bool suspended, DWORD* threadId);
+
+// Ends the calling platform thread when it has been terminated. Call without kernelLock.
+void endIfTerminated();
+
+}  // namespace ce::kernel

@@ -1,0 +1,118 @@
+#include "kernel/waits.h"
+
+#include <ce/clock.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "kernel/threads.h"
+
+namespace ce::kernel {
+
+namespace {
+constexpr DWORD kPending = 0xFFFFFFFE;
+// Longest host wait between looks at the device clock, so a speed change is noticed.
+constexpr auto kClockRecheck = std::chrono::milliseconds(20);
+}  // namespace
+
+std::mutex& kernelLock() {
+  static std::mutex m;
+  return m;
+}
+
+struct Waiter {
+  const std::vector<std::shared_ptr<Waitable>>& objects;
+  bool all;
+  DWORD result = kPending;
+  std::condition_variable wake;
+};
+
+struct WaitOperation {
+  static bool trySatisfy(Waiter& w) {
+    if (w.objects.empty()) return false;
+    if (w.all) {
+      for (const auto& o : w.objects) {
+        if (!o->signalled_) return false;
+      }
+      for (const auto& o : w.objects) o->take();
+      w.result = WAIT_OBJECT_0;
+      return true;
+    }
+    for (size_t i = 0; i < w.objects.size(); ++i) {
+      if (w.objects[i]->signalled_) {
+        w.objects[i]->take();
+        w.result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static void enlist(Waiter& w) {
+    for (const auto& o : w.objects) o->waiters_.push_back(&w);
+  }
+
+  static void delist(Waiter& w) {
+    for (const auto& o : w.objects) {
+      auto& list = o->waiters_;
+      list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+    }
+  }
+
+  static void signal(Waitable& object) {
+    object.signalled_ = true;
+    std::vector<Waiter*> waiting = object.waiters_;
+    for (Waiter* w : waiting) {
+      if (!object.signalled_) break;
+      if (w->result == kPending && trySatisfy(*w)) {
+        delist(*w);
+        w->wake.notify_one();
+      }
+    }
+  }
+};
+
+void Waitable::signal() {
+  WaitOperation::signal(*this);
+}
+
+void interrupt(Waiter& waiter) {
+  waiter.wake.notify_one();
+}
+
+DWORD waitFor(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD deviceMs) {
+  Thread& self = currentThread();
+  std::unique_lock lock(kernelLock());
+  if (self.terminated) return WAIT_FAILED;
+  Waiter w{objects, all, kPending, {}};
+  if (WaitOperation::trySatisfy(w)) return w.result;
+  if (deviceMs == 0) return WAIT_TIMEOUT;
+
+  WaitOperation::enlist(w);
+  self.waiter = &w;
+  double deadline = ce::clock::nowMsPrecise() + deviceMs;
+  while (w.result == kPending) {
+    if (self.terminated) {
+      w.result = WAIT_FAILED;
+      break;
+    }
+    if (deviceMs == INFINITE) {
+      w.wake.wait(lock);
+      continue;
+    }
+    double left = deadline - ce::clock::nowMsPrecise();
+    if (left <= 0) {
+      w.result = WAIT_TIMEOUT;
+      break;
+    }
+    std::chrono::duration<double, std::milli> host(left / ce::clock::speed());
+    w.wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(host),
+                              kClockRecheck));
+  }
+  WaitOperation::delist(w);
+  self.waiter = nullptr;
+  return w.result;
+}
+
+}  // namespace ce::kernel
