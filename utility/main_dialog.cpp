@@ -1,0 +1,156 @@
+#include "main_dialog.h"
+
+#include "calibration_state.h"
+#include "calibration_window.h"
+#include "command_client.h"
+#include "free_draw.h"
+#include "program.h"
+#include "resource.h"
+#include "taskbar.h"
+#include "utp_commands.h"
+
+HINSTANCE ProgramInstance = nullptr;
+WORD RightClickMode = 0;
+
+namespace {
+
+void ShowError(LPCWSTR text, LPCWSTR caption) {
+  MessageBoxW(nullptr, text, caption, MB_OK);
+}
+
+void CloseDevice() {
+  if (DeviceHandle == INVALID_HANDLE_VALUE) return;
+  CloseHandle(DeviceHandle);
+  DeviceHandle = INVALID_HANDLE_VALUE;
+}
+
+int RunMessageLoop() {
+  HACCEL accelerators = LoadAcceleratorsW(ProgramInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  MSG msg = {};
+  // GetMessageW gives -1 on an error: end the loop then too, instead of spinning.
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+  if (DeviceHandle == INVALID_HANDLE_VALUE) {
+    HANDLE device =
+        CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
+      ShowError(u"Error to open front panel driver", u"ERROR");
+      return 0;
+    }
+    DeviceHandle = device;
+  }
+  if (!GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode)) {
+    ShowError(u"Error to get right mode", u"ERROR");
+    CloseDevice();
+    return 0;
+  }
+  if (!CreateMainDialog(instance, show)) {
+    CloseDevice();
+    return 0;
+  }
+  int exitCode = RunMessageLoop();
+  // The program runs inside the device's one process here: give the handle back.
+  CloseDevice();
+  return exitCode;
+}
+
+BOOL CreateMainDialog(HINSTANCE instance, int show) {
+  ProgramInstance = instance;
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(RT_DIALOG));
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  auto dialogTemplate = static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : nullptr);
+  if (dialogTemplate == nullptr) return FALSE;
+  HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, nullptr, MainDialogProc, 0);
+  if (dialog == nullptr) return FALSE;
+  ShowWindow(dialog, show);
+  UpdateWindow(dialog);
+  return TRUE;
+}
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_SETCHECK,
+                          RightClickMode == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+      return FALSE;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(dialog, &ps);
+      EndPaint(dialog, &ps);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == 'L' || wParam == 'l') {
+        StartCalibration();
+      } else if (wParam == 'F' || wParam == 'f') {
+        OpenFreeDraw();
+      }
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_FREE_DRAW:
+          OpenFreeDraw();
+          return 0;
+        case IDC_LINEARIZATION:
+          StartCalibration();
+          return 0;
+        case IDC_EXIT:
+        case IDM_EXIT:
+          DestroyWindow(dialog);
+          return 0;
+        case IDC_RIGHT_CLICK:
+          ToggleRightClick(dialog);
+          return 0;
+      }
+      return DefWindowProcW(dialog, message, wParam, lParam);
+  }
+  return DefWindowProcW(dialog, message, wParam, lParam);
+}
+
+void StartCalibration() {
+  CalibrationState.active = 1;
+  CalibrationState.pointCount = CALIBRATION_TARGETS;
+  CalibrationState.currentPoint = 0;
+  SendPdCommand();
+  if (!SetCrMode(TRUE)) {
+    ShowError(u"Error to enter CR mode.", u"Error!!!");
+    return;
+  }
+  if (!CreateCalibrationWindow(ProgramInstance)) {
+    // No window will ever end this run: take the controller out of raw mode now, so that
+    // the panel keeps working, and keep the taskbar.
+    SetCrMode(FALSE);
+    CalibrationState.active = 0;
+    return;
+  }
+  HideTaskbar();
+}
+
+void OpenFreeDraw() {
+  // Without the window nothing would bring a hidden taskbar back.
+  if (CreateFreeDrawWindow(ProgramInstance)) HideTaskbar();
+}
+
+void ToggleRightClick(HWND dialog) {
+  bool wanted = SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  SetParameter(UTP_PARAM_ENABLE_RIGHT, wanted ? 1 : 0);
+  GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode);
+  bool on = (RightClickMode & 1) != 0;
+  // The box follows the value read back (or the earlier one when the read failed).
+  if (on != wanted) {
+    SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
