@@ -1,0 +1,53 @@
+// USB traffic to a pcap file in the Linux usbmon layout (LINKTYPE_USB_LINUX_MMAPPED,
+// 64-byte headers): a submit and a complete record per transfer, sharing one id.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ce::usb {
+
+enum class TransferType : uint8_t { isochronous = 0, interrupt = 1, control = 2, bulk = 3 };
+
+struct UsbmonEvent {
+  uint64_t id = 0;
+  char type = 'S';  // 'S' submit, 'C' complete
+  TransferType transferType = TransferType::control;
+  uint8_t endpoint = 0;  // number with the direction bit 0x80 for IN
+  uint8_t device = 0;
+  uint16_t bus = 1;
+  std::optional<std::array<uint8_t, 8>> setup;  // control submits only
+  int32_t status = 0;                           // 0 or a negative errno
+  uint32_t urbLength = 0;                       // requested (submit) or actual (complete)
+  std::span<const uint8_t> data;                // the data this record carries
+  int32_t interval = 0;
+  double deviceMs = 0;
+};
+
+// Status values as usbmon records them.
+constexpr int32_t kUsbmonInProgress = -115;  // -EINPROGRESS, every submit
+constexpr int32_t kUsbmonStall = -32;        // -EPIPE
+constexpr int32_t kUsbmonNoDevice = -19;     // -ENODEV
+constexpr int32_t kUsbmonCancelled = -2;     // -ENOENT, unlinked by its owner
+constexpr int32_t kUsbmonProtocol = -71;     // -EPROTO, no answer
+
+class UsbmonCapture {
+ public:
+  ~UsbmonCapture();
+  bool open(const std::filesystem::path& file, std::string& error);
+  void close();
+  bool isOpen() const;
+  // Thread-safe; flushed at once so the file is readable while the device runs.
+  void write(const UsbmonEvent& event);
+
+ private:
+  mutable std::mutex mutex_;
+  void* pcap_ = nullptr;    // pcap_t
+  void* dumper_ = nullptr;  // pcap_dumper_t
+};
+
+}  // namespace ce::usb
