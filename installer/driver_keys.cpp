@@ -1,0 +1,100 @@
+#include "driver_keys.h"
+
+namespace {
+
+constexpr int kBufferChars = 260;
+
+struct DriverKeyRow {
+  int vendorId;
+  int productId;
+  LPCWSTR driverPathFormat;  // one %s: the installer's folder
+  DWORD index;
+};
+
+constexpr DriverKeyRow kDriverKeyRows[] = {
+    {7643, 1, u"%s\\1\\TAVRIN1.dll", 1},
+    {7165, 5480, u"%s\\2\\TAVRIN2.dll", 2},
+};
+
+constexpr WCHAR kKeyFormat[] = u"Drivers\\USB\\LoadClients\\%d_%d\\Default\\Default\\UTPSTRM";
+
+// Default settings; the driver reads them at every attach.
+constexpr DWORD kRotation = 0;
+constexpr DWORD kReportMode = 0;
+constexpr DWORD kHIDMode = 2;
+constexpr DWORD kEnableRight = 1;
+
+constexpr int textLength(LPCWSTR text) {
+  int n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+constexpr int decimalDigits(int value) {
+  int n = 1;
+  for (; value >= 10; value /= 10) ++n;
+  return n;
+}
+
+// Each %d of the key format becomes the id's digits.
+constexpr int keyNameLength(const DriverKeyRow& row) {
+  return textLength(kKeyFormat) - 4 + decimalDigits(row.vendorId) + decimalDigits(row.productId);
+}
+
+constexpr bool keyNamesFit() {
+  for (const DriverKeyRow& row : kDriverKeyRows)
+    if (keyNameLength(row) >= kBufferChars) return false;
+  return true;
+}
+static_assert(keyNamesFit(), "a key name does not fit its buffer");
+
+// The %s of the driver path format becomes the folder.
+bool driverPathsFit(int folderLength) {
+  for (const DriverKeyRow& row : kDriverKeyRows)
+    if (textLength(row.driverPathFormat) - 2 + folderLength >= kBufferChars) return false;
+  return true;
+}
+
+void setString(HKEY key, LPCWSTR name, LPCWSTR value) {
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                 static_cast<DWORD>((lstrlenW(value) + 1) * sizeof(WCHAR)));
+}
+
+void setDword(HKEY key, LPCWSTR name, DWORD value) {
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+}  // namespace
+
+bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
+  if (!folder || !driverPathsFit(lstrlenW(folder))) return false;
+
+  bool allCreated = true;
+  for (const DriverKeyRow& row : kDriverKeyRows) {
+    WCHAR driverPath[kBufferChars];
+    wsprintfW(driverPath, row.driverPathFormat, folder);
+    WCHAR keyName[kBufferChars];
+    wsprintfW(keyName, kKeyFormat, row.vendorId, row.productId);
+
+    // Deleting first brings back the defaults of every value; the key may not exist yet.
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyName);
+
+    WCHAR noClass[] = u"";
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, nullptr, &hKey,
+                        &disposition) != ERROR_SUCCESS) {
+      allCreated = false;
+      continue;
+    }
+    setString(hKey, u"DLL", driverPath);
+    setString(hKey, u"Prefix", u"UTP");
+    setDword(hKey, u"Index", row.index);
+    setDword(hKey, u"Rotation", kRotation);
+    setDword(hKey, u"ReportMode", kReportMode);
+    setDword(hKey, u"HIDMode", kHIDMode);
+    setDword(hKey, u"EnableRight", kEnableRight);
+    RegCloseKey(hKey);
+    hKey = nullptr;
+  }
+  return allCreated;
+}

@@ -1,0 +1,18 @@
+// Ordane's dialog: a banner, the vendor's contact lines and the Install button.
+#pragma once
+#include <afxwin.h>
+
+class CInstallerDlg : public CDialog {
+ public:
+  CInstallerDlg();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnInstall();
+
+ private:
+  HICON m_hIcon;
+  HKEY m_hKey = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,80 @@
+// CWinApp: the program's one application object. It is constructed while the program's
+// module loads, before its entry runs, and waits there to be claimed by AfxWinMain.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "afx_library.h"
+
+namespace {
+
+std::mutex appsLock;
+std::vector<CWinApp*> unclaimedApps;
+thread_local CWinApp* threadApp = nullptr;
+
+const void* moduleBase(const void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+}  // namespace
+
+namespace ce::afx {
+
+void setThreadApp(CWinApp* app) {
+  threadApp = app;
+}
+
+CWinApp* claimApp(const void* moduleAddress) {
+  const void* base = moduleBase(moduleAddress);
+  std::lock_guard lock(appsLock);
+  auto it = std::find_if(unclaimedApps.begin(), unclaimedApps.end(),
+                         [base](CWinApp* app) { return base && moduleBase(app) == base; });
+  if (it == unclaimedApps.end()) return nullptr;
+  CWinApp* app = *it;
+  unclaimedApps.erase(it);
+  return app;
+}
+
+}  // namespace ce::afx
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) {
+  if (lpszAppName) {
+    appName_ = lpszAppName;
+    m_pszAppName = appName_.c_str();
+  }
+  std::lock_guard lock(appsLock);
+  unclaimedApps.push_back(this);
+}
+
+CWinApp::~CWinApp() {
+  if (threadApp == this) threadApp = nullptr;
+  std::lock_guard lock(appsLock);
+  std::erase(unclaimedApps, this);
+}
+
+BOOL CWinApp::InitInstance() {
+  return TRUE;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+  registryKey_ = lpszRegistryKey ? lpszRegistryKey : u"";
+  m_pszRegistryKey = registryKey_.c_str();
+}
+
+CWinApp* AfxGetApp() {
+  return threadApp;
+}
+
+HINSTANCE AfxGetInstanceHandle() {
+  return threadApp ? threadApp->m_hInstance : nullptr;
+}
+
+LPCTSTR AfxGetAppName() {
+  return threadApp ? threadApp->m_pszAppName : nullptr;
+}
