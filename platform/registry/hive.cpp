@@ -1,0 +1,105 @@
+#include "registry/hive.h"
+
+#include <algorithm>
+
+#include "kernel/wide_text.h"
+#include "registry/hive_file.h"
+#include "registry/reg_text.h"
+
+namespace ce::registry {
+namespace {
+
+void markDeleted(Key& key) {
+  key.deleted = true;
+  for (auto& child : key.children) markDeleted(*child);
+}
+
+}  // namespace
+
+std::shared_ptr<Key> Key::child(std::u16string_view childName) const {
+  for (const auto& c : children) {
+    if (ce::text::equalFolded(c->name, childName)) return c;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Key> Key::addChild(std::u16string_view childName,
+                                   const std::shared_ptr<Key>& self) {
+  auto created = std::make_shared<Key>();
+  created->name = std::u16string(childName);
+  created->parent = self;
+  auto at = std::find_if(children.begin(), children.end(), [&](const auto& c) {
+    return ce::text::compareFolded(c->name, childName) > 0;
+  });
+  children.insert(at, created);
+  return created;
+}
+
+Value* Key::value(std::u16string_view valueName) {
+  for (Value& v : values) {
+    if (ce::text::equalFolded(v.name, valueName)) return &v;
+  }
+  return nullptr;
+}
+
+Roots emptyRoots() {
+  Roots roots;
+  for (size_t i = 0; i < roots.size(); ++i) {
+    roots[i] = std::make_shared<Key>();
+    roots[i]->name = std::u16string(kRootNames[i]);
+  }
+  return roots;
+}
+
+Hive& hive() {
+  static Hive h;
+  return h;
+}
+
+std::vector<std::u16string_view> splitPath(std::u16string_view path) {
+  std::vector<std::u16string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::u16string pathOf(const Key& key, size_t* root) {
+  std::vector<const Key*> chain;
+  const Key* at = &key;
+  std::shared_ptr<Key> holder;
+  while (true) {
+    holder = at->parent.lock();
+    if (!holder) break;
+    chain.push_back(at);
+    at = holder.get();
+  }
+  if (root) {
+    auto it = std::find(kRootNames.begin(), kRootNames.end(), at->name);
+    *root = static_cast<size_t>(it - kRootNames.begin());
+  }
+  std::u16string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += u'\\';
+    path += (*it)->name;
+  }
+  return path;
+}
+
+void replaceRoots(Hive& h, Roots roots) {
+  for (auto& root : h.roots) {
+    for (auto& child : root->children) markDeleted(*child);
+  }
+  h.roots = std::move(roots);
+}
+
+bool persist(Hive& h, std::string& error) {
+  if (h.persistFile.empty()) return true;
+  return writeFileAtomically(h.persistFile, toRegText(h.roots), error);
+}
+
+}  // namespace ce::registry

@@ -1,0 +1,71 @@
+#include "registry/hive_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace ce::registry {
+namespace {
+
+bool fail(const std::filesystem::path& file, std::string& error) {
+  error = file.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+bool writeAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    content.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  std::filesystem::path temp =
+      folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter++));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(temp, error);
+  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) written = false;
+  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
+    fail(written ? file : temp, error);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(folder, error);
+  bool synced = ::fsync(dir) == 0;
+  ::close(dir);
+  return synced || fail(folder, error);
+}
+
+bool readFile(const std::filesystem::path& file, std::string& content, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  content = buffer.str();
+  return true;
+}
+
+}  // namespace ce::registry

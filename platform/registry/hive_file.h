@@ -1,0 +1,14 @@
+// Replacing a file so that a crash leaves either the old or the new content: a temporary
+// file in the same folder, written and flushed, renamed over the target, folder flushed.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ce::registry {
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string& error);
+bool readFile(const std::filesystem::path& file, std::string& content, std::string& error);
+
+}  // namespace ce::registry

@@ -1,0 +1,238 @@
+// The registry calls. A key with subkeys is not deleted (ERROR_ACCESS_DENIED): callers
+// delete leaf keys, and a whole branch is never lost by mistake. When the hive is persisted
+// and the file cannot be written, a change stays in memory and the call returns
+// ERROR_CANTWRITE.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/handles.h"
+#include "kernel/wide_text.h"
+#include "registry/hive.h"
+
+namespace ce::registry {
+namespace {
+
+class KeyHandle : public ce::kernel::Object {
+ public:
+  explicit KeyHandle(std::shared_ptr<Key> k) : key(std::move(k)) {}
+  bool closableByCloseHandle() const override { return false; }
+  bool countsAsHandle() const override { return false; }
+  const std::shared_ptr<Key> key;
+};
+
+constexpr uintptr_t kFirstRoot = 0x80000000;
+
+bool isRoot(HKEY hKey) {
+  auto raw = reinterpret_cast<uintptr_t>(hKey);
+  return raw >= kFirstRoot && raw < kFirstRoot + kRootNames.size();
+}
+
+// Under the hive lock.
+LONG resolve(Hive& h, HKEY hKey, std::shared_ptr<Key>& key) {
+  if (isRoot(hKey)) {
+    key = h.roots[reinterpret_cast<uintptr_t>(hKey) - kFirstRoot];
+    return ERROR_SUCCESS;
+  }
+  auto handle = ce::kernel::find<KeyHandle>(reinterpret_cast<HANDLE>(hKey));
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (handle->key->deleted) return ERROR_KEY_DELETED;
+  key = handle->key;
+  return ERROR_SUCCESS;
+}
+
+bool refused(const Hive& h, const Key& base, const std::vector<std::u16string_view>& parts) {
+  if (h.refusedKey.empty()) return false;
+  size_t root;
+  std::u16string path = ce::text::folded(pathOf(base, &root));
+  if (root != kLocalMachine) return false;
+  for (auto part : parts) {
+    if (!path.empty()) path += u'\\';
+    path += ce::text::folded(part);
+  }
+  return path == h.refusedKey;
+}
+
+bool hasLineBreakOrControl(std::u16string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; });
+}
+
+HKEY handleFor(std::shared_ptr<Key> key) {
+  return reinterpret_cast<HKEY>(ce::kernel::insert(std::make_shared<KeyHandle>(std::move(key))));
+}
+
+LONG persisted(Hive& h) {
+  std::string error;
+  return persist(h, error) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG copyData(const Value& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+  if (lpType) *lpType = v.type;
+  DWORD size = static_cast<DWORD>(v.data.size());
+  if (!lpData) {
+    if (lpcbData) *lpcbData = size;
+    return ERROR_SUCCESS;
+  }
+  if (*lpcbData < size) {
+    *lpcbData = size;
+    return ERROR_MORE_DATA;
+  }
+  if (size) std::memcpy(lpData, v.data.data(), size);
+  *lpcbData = size;
+  return ERROR_SUCCESS;
+}
+
+LONG copyName(std::u16string_view name, LPWSTR out, LPDWORD cch) {
+  if (!out || !cch) return ERROR_INVALID_PARAMETER;
+  if (*cch < name.size() + 1) return ERROR_MORE_DATA;
+  std::copy(name.begin(), name.end(), out);
+  out[name.size()] = 0;
+  *cch = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+}  // namespace ce::registry
+
+using namespace ce::registry;
+
+extern "C" {
+
+LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  auto parts = splitPath(ce::text::view(lpSubKey));
+  if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;
+  for (auto part : parts) {
+    key = key->child(part);
+    if (!key) return ERROR_FILE_NOT_FOUND;
+  }
+  *phkResult = handleFor(key);
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM,
+                            LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  auto parts = splitPath(ce::text::view(lpSubKey));
+  if (std::any_of(parts.begin(), parts.end(), hasLineBreakOrControl)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;
+  bool created = false;
+  for (auto part : parts) {
+    auto next = key->child(part);
+    if (!next) {
+      next = key->addChild(part, key);
+      created = true;
+    }
+    key = next;
+  }
+  if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *phkResult = handleFor(key);
+  return created ? persisted(h) : ERROR_SUCCESS;
+}
+
+LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                             LPDWORD lpcbData) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  const Value* v = key->value(ce::text::view(lpValueName));
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  return copyData(*v, lpType, lpData, lpcbData);
+}
+
+LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                           DWORD cbData) {
+  std::u16string_view name = ce::text::view(lpValueName);
+  if ((!lpData && cbData) || hasLineBreakOrControl(name)) return ERROR_INVALID_PARAMETER;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  Value* v = key->value(name);
+  if (!v) {
+    key->values.push_back(Value{std::u16string(name), REG_NONE, {}});
+    v = &key->values.back();
+  }
+  v->type = dwType;
+  v->data.assign(lpData, lpData + cbData);
+  return persisted(h);
+}
+
+LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+  auto parts = splitPath(ce::text::view(lpSubKey));
+  if (parts.empty()) return ERROR_INVALID_PARAMETER;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;
+  for (auto part : parts) {
+    key = key->child(part);
+    if (!key) return ERROR_FILE_NOT_FOUND;
+  }
+  if (!key->children.empty()) return ERROR_ACCESS_DENIED;
+  auto parent = key->parent.lock();
+  auto& siblings = parent->children;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), key));
+  key->deleted = true;
+  return persisted(h);
+}
+
+LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  const Value* v = key->value(ce::text::view(lpValueName));
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  key->values.erase(key->values.begin() + (v - key->values.data()));
+  return persisted(h);
+}
+
+LONG WINAPI RegCloseKey(HKEY hKey) {
+  if (isRoot(hKey)) return ERROR_SUCCESS;
+  return ce::kernel::remove<KeyHandle>(reinterpret_cast<HANDLE>(hKey)) ? ERROR_SUCCESS
+                                                                       : ERROR_INVALID_HANDLE;
+}
+
+LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD,
+                          LPWSTR lpClass, LPDWORD lpcchClass, void*) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  if (dwIndex >= key->children.size()) return ERROR_NO_MORE_ITEMS;
+  if (LONG rc = copyName(key->children[dwIndex]->name, lpName, lpcchName)) return rc;
+  if (lpClass && lpcchClass && *lpcchClass > 0) lpClass[0] = 0;
+  if (lpcchClass) *lpcchClass = 0;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                          LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  std::shared_ptr<Key> key;
+  if (LONG rc = resolve(h, hKey, key)) return rc;
+  if (dwIndex >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+  const Value& v = key->values[dwIndex];
+  if (LONG rc = copyName(v.name, lpValueName, lpcchValueName)) return rc;
+  return copyData(v, lpType, lpData, lpcbData);
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+// The host side of the registry: hive files and test hooks.
+#include <ce/registry_host.h>
+
+#include "kernel/wide_text.h"
+#include "registry/hive.h"
+#include "registry/hive_file.h"
+#include "registry/reg_text.h"
+
+namespace ce::registry {
+
+bool load(const std::filesystem::path& file, std::string& error) {
+  std::string text;
+  if (!readFile(file, text, error)) return false;
+  Roots roots = emptyRoots();
+  if (!parseRegText(text, file.string(), roots, error)) return false;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  replaceRoots(h, std::move(roots));
+  return true;
+}
+
+void persistTo(const std::filesystem::path& file) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  h.persistFile = file;
+}
+
+bool save(const std::filesystem::path& file, std::string& error) {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  return writeFileAtomically(file, toRegText(h.roots), error);
+}
+
+std::string exportText() {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  return toRegText(h.roots);
+}
+
+void clear() {
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  replaceRoots(h, emptyRoots());
+}
+
+void refuseKey(std::u16string_view keyPath) {
+  std::u16string path;
+  for (auto part : splitPath(keyPath)) {
+    if (!path.empty()) path += u'\\';
+    path += ce::text::folded(part);
+  }
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  h.refusedKey = path;
+}
+
+}  // namespace ce::registry
