@@ -24,29 +24,29 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                   \
- protected:                                     \
-  static const AFX_MSGMAP* GetThisMessageMap(); \
+// clang-format off
+#define DECLARE_MESSAGE_MAP()                                                               \
+ protected:                                                                                 \
+  static const AFX_MSGMAP* GetThisMessageMap();                                             \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)        \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { \
-    return GetThisMessageMap();                       \
-  }                                                   \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {   \
-    using ThisClass [[maybe_unused]] = theClass;      \
-    using TheBaseClass = baseClass;                   \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }        \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                         \
+    using ThisClass [[maybe_unused]] = theClass;                                            \
+    using TheBaseClass = baseClass;                                                         \
     static const AFX_MSGMAP_ENTRY messageEntries[] = {
-#define ON_BN_CLICKED(id, memberFxn) \
-  {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
 
-#define END_MESSAGE_MAP()                                                                  \
-  { 0, 0, 0, nullptr }                                                                     \
-  }                                                                                        \
-  ;                                                                                        \
-  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, messageEntries}; \
-  return &messageMap;                                                                      \
+#define ON_BN_CLICKED(id, memberFxn)                                                        \
+      {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id),                                       \
+       static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
+
+#define END_MESSAGE_MAP()                                                                   \
+      {0, 0, 0, nullptr}};                                                                  \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, messageEntries}; \
+    return &messageMap;                                                                     \
   }
+// clang-format on
 
 // Root of every class that takes commands through a message map.
 class CCmdTarget {
