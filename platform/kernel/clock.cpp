@@ -60,13 +60,16 @@ std::chrono::steady_clock::duration hostDuration(uint32_t deviceMs) {
   return std::chrono::duration_cast<Host::duration>(host);
 }
 
+std::chrono::steady_clock::duration hostSlice(double deviceMs) {
+  std::chrono::duration<double, std::milli> host(deviceMs / speed());
+  return std::min<Host::duration>(std::chrono::duration_cast<Host::duration>(host),
+                                  std::chrono::milliseconds(20));
+}
+
 void sleepMs(uint32_t deviceMs) {
-  // Re-check the clock so that a speed change during the sleep takes effect.
   double end = nowMsPrecise() + deviceMs;
   for (double left = deviceMs; left > 0; left = end - nowMsPrecise()) {
-    std::chrono::duration<double, std::milli> host(left / speed());
-    std::this_thread::sleep_for(std::min<Host::duration>(
-        std::chrono::duration_cast<Host::duration>(host), std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(hostSlice(left));
   }
 }
 

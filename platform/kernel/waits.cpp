@@ -1,18 +1,14 @@
 #include "kernel/waits.h"
 
-#include <ce/clock.h>
-
 #include <algorithm>
-#include <chrono>
 
+#include "kernel/device_wait.h"
 #include "kernel/threads.h"
 
 namespace ce::kernel {
 
 namespace {
 constexpr DWORD kPending = 0xFFFFFFFE;
-// Longest host wait between looks at the device clock, so a speed change is noticed.
-constexpr auto kClockRecheck = std::chrono::milliseconds(20);
 }  // namespace
 
 std::mutex& kernelLock() {
@@ -90,26 +86,8 @@ DWORD waitFor(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, D
 
   WaitOperation::enlist(w);
   self.waiter = &w;
-  double deadline = ce::clock::nowMsPrecise() + deviceMs;
-  while (w.result == kPending) {
-    if (self.terminated) {
-      w.result = WAIT_FAILED;
-      break;
-    }
-    if (deviceMs == INFINITE) {
-      w.wake.wait(lock);
-      continue;
-    }
-    double left = deadline - ce::clock::nowMsPrecise();
-    if (left <= 0) {
-      w.result = WAIT_TIMEOUT;
-      break;
-    }
-    std::chrono::duration<double, std::milli> host(left / ce::clock::speed());
-    w.wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(host),
-                              kClockRecheck));
-  }
+  waitDeviceMs(w.wake, lock, deviceMs, [&] { return w.result != kPending || self.terminated; });
+  if (w.result == kPending) w.result = self.terminated ? WAIT_FAILED : WAIT_TIMEOUT;
   WaitOperation::delist(w);
   self.waiter = nullptr;
   return w.result;

@@ -17,6 +17,10 @@ double speed();
 // The host duration that covers `deviceMs` of device time at the current speed.
 std::chrono::steady_clock::duration hostDuration(uint32_t deviceMs);
 
+// How long to block for the next part of a wait with `deviceMs` of device time left: the
+// host equivalent, but at most 20 ms, so that a speed change takes effect during the wait.
+std::chrono::steady_clock::duration hostSlice(double deviceMs);
+
 // Block the calling host thread for `deviceMs` of device time.
 void sleepMs(uint32_t deviceMs);
 

@@ -1,0 +1,173 @@
+// Programs of the image. Each start loads a private copy of the module, so its globals start
+// fresh and its static constructors run again, as in a new process. The copy stays mapped
+// after WinMain returns (the window system may still hold its window procedures); its file
+// is removed then.
+#include <ce/image.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <vector>
+
+#include "kernel/device_wait.h"
+#include "kernel/modules.h"
+#include "kernel/threads.h"
+#include "kernel/wide_text.h"
+
+namespace ce::image {
+namespace {
+
+using WinMainEntry = int (*)(HINSTANCE, HINSTANCE, LPWSTR, int);
+constexpr int kShowNormal = 5;  // SW_SHOW
+
+struct Run {
+  bool running = true;
+  int exitCode = 0;
+  std::filesystem::path copy;
+};
+
+struct Programs {
+  std::mutex lock;
+  std::condition_variable ended;
+  std::map<uint32_t, Run> runs;
+  std::vector<std::function<void(uint32_t, int)>> exitCallbacks;
+  uint32_t nextId = 1;
+};
+
+Programs& programs() {
+  static Programs p;
+  return p;
+}
+
+void programEnded(uint32_t id, int exitCode) {
+  Programs& p = programs();
+  std::vector<std::function<void(uint32_t, int)>> callbacks;
+  {
+    std::lock_guard guard(p.lock);
+    Run& run = p.runs[id];
+    run.running = false;
+    run.exitCode = exitCode;
+    std::error_code ec;
+    std::filesystem::remove(run.copy, ec);
+    callbacks = p.exitCallbacks;
+  }
+  p.ended.notify_all();
+  for (auto& callback : callbacks) callback(id, exitCode);
+}
+
+// Ends the program also when its thread is terminated or calls ExitThread.
+struct EndOnExit {
+  uint32_t id;
+  bool returned = false;
+  int exitCode = 0;
+  ~EndOnExit() {
+    if (!returned) {
+      std::lock_guard lock(ce::kernel::kernelLock());
+      exitCode = static_cast<int>(ce::kernel::currentThread().exitCode);
+    }
+    programEnded(id, exitCode);
+  }
+};
+
+std::filesystem::path privateCopyName(const std::filesystem::path& original, uint32_t id) {
+  return std::filesystem::temp_directory_path() /
+         ("ce-program-" + std::to_string(::getpid()) + "-" + std::to_string(id) + "-" +
+          original.filename().string());
+}
+
+}  // namespace
+
+bool runProgram(std::u16string_view cePath, Program& program, std::string& error) {
+  std::string name = ce::text::toUtf8(cePath);
+  std::filesystem::path original = hostPath(cePath);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(original, ec)) {
+    error = name + ": no such program in the image";
+    return false;
+  }
+  Programs& p = programs();
+  uint32_t id;
+  {
+    std::lock_guard guard(p.lock);
+    id = p.nextId++;
+  }
+  std::filesystem::path copy = privateCopyName(original, id);
+  if (!std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing,
+                                  ec)) {
+    error = name + ": cannot copy the program: " + ec.message();
+    return false;
+  }
+  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    error = name + ": cannot load: " + (why ? why : "unknown error");
+    std::filesystem::remove(copy, ec);
+    return false;
+  }
+  auto module = std::make_shared<ce::kernel::Module>();
+  module->cePath = std::u16string(cePath);
+  if (!module->cePath.starts_with(u'\\')) module->cePath.insert(module->cePath.begin(), u'\\');
+  module->library = library;
+  module->references = 1;
+  auto winMain = reinterpret_cast<WinMainEntry>(ce::kernel::ownSymbol(*module, "WinMain"));
+  if (!winMain) {
+    error = name + ": the program has no WinMain";
+    dlclose(library);
+    std::filesystem::remove(copy, ec);
+    return false;
+  }
+  HMODULE instance = ce::kernel::enter(module);
+  {
+    std::lock_guard guard(p.lock);
+    p.runs[id] = Run{true, 0, copy};
+  }
+  auto identity = std::make_shared<ce::kernel::ProgramIdentity>(
+      ce::kernel::ProgramIdentity{instance, module->cePath, id});
+  HANDLE thread = ce::kernel::startThread(
+      [=] {
+        EndOnExit end{id};
+        char16_t commandLine[1] = {0};
+        end.exitCode =
+            winMain(reinterpret_cast<HINSTANCE>(instance), nullptr, commandLine, kShowNormal);
+        end.returned = true;
+        return static_cast<DWORD>(end.exitCode);
+      },
+      identity, false, nullptr);
+  if (!thread) {
+    error = name + ": cannot start its thread";
+    programEnded(id, -1);
+    return false;
+  }
+  CloseHandle(thread);
+  program.id = id;
+  return true;
+}
+
+bool programRunning(const Program& program) {
+  Programs& p = programs();
+  std::lock_guard guard(p.lock);
+  auto it = p.runs.find(program.id);
+  return it != p.runs.end() && it->second.running;
+}
+
+bool waitProgram(const Program& program, uint32_t deviceMs, int& exitCode) {
+  Programs& p = programs();
+  std::unique_lock guard(p.lock);
+  auto it = p.runs.find(program.id);
+  if (it == p.runs.end()) return false;
+  Run& run = it->second;
+  if (!ce::kernel::waitDeviceMs(p.ended, guard, deviceMs, [&] { return !run.running; })) {
+    return false;
+  }
+  exitCode = run.exitCode;
+  return true;
+}
+
+void onProgramExit(std::function<void(uint32_t id, int exitCode)> callback) {
+  Programs& p = programs();
+  std::lock_guard guard(p.lock);
+  p.exitCallbacks.push_back(std::move(callback));
+}
+
+}  // namespace ce::image
