@@ -1,0 +1,62 @@
+// Creating, finding and deleting pens, brushes and the other drawing objects.
+#include <cstring>
+
+#include "gdi/objects.h"
+
+using namespace ce::gdi;
+
+extern "C" {
+
+// A width of 0 or less draws one pixel wide, as on the device.
+HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
+  if (iStyle != PS_SOLID && iStyle != PS_DASH && iStyle != PS_NULL) return nullptr;
+  auto guard = lockObjects();
+  return static_cast<HPEN>(
+      insertObject(Object{Pen{iStyle, cWidth < 1 ? 1 : cWidth, color & 0xFFFFFF}}));
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+  auto guard = lockObjects();
+  return static_cast<HBRUSH>(insertObject(Object{Brush{false, color & 0xFFFFFF}}));
+}
+
+HGDIOBJ WINAPI GetStockObject(int i) {
+  if (i < 0) return nullptr;
+  auto guard = lockObjects();
+  return stockObject(i);
+}
+
+// Stock objects are not deleted (harmless, so TRUE); an object still selected into a DC
+// is refused and stays alive, so a leak of it shows in the counts.
+BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  auto guard = lockObjects();
+  Object* object = findObject(ho);
+  if (!object || std::holds_alternative<DeviceContext>(object->value) ||
+      std::holds_alternative<Icon>(object->value))
+    return FALSE;
+  if (object->stock) return TRUE;
+  if (object->selections > 0) return FALSE;
+  eraseObject(ho);
+  return TRUE;
+}
+
+// Bitmaps only: they are kept at the screen's 32 bits per pixel.
+int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
+  auto guard = lockObjects();
+  const Bitmap* bitmap = findAs<Bitmap>(h);
+  if (!bitmap) return 0;
+  if (!pv) return sizeof(BITMAP);
+  if (c < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP info{};
+  info.bmType = 0;
+  info.bmWidth = bitmap->width;
+  info.bmHeight = bitmap->height;
+  info.bmWidthBytes = bitmap->width * 4;
+  info.bmPlanes = 1;
+  info.bmBitsPixel = 32;
+  info.bmBits = nullptr;
+  std::memcpy(pv, &info, sizeof info);
+  return sizeof(BITMAP);
+}
+
+}  // extern "C"

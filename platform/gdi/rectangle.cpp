@@ -1,0 +1,48 @@
+// Rectangle: the interior with the brush, then the outline with the pen, which is centred
+// on the outermost pixels of the box (a wider pen straddles them).
+#include "gdi/dc.h"
+#include "gdi/region.h"
+#include "gdi/shape_box.h"
+#include "gdi/stroke.h"
+
+using namespace ce::gdi;
+
+namespace {
+
+void outline(Canvas& canvas, const Stroke& stroke, const RECT& box) {
+  const int right = box.right - 1, bottom = box.bottom - 1;
+  if (!stroke.wide()) {
+    canvas.fillSpan(box.left, box.right, box.top, stroke.pixel());
+    if (bottom > box.top) canvas.fillSpan(box.left, box.right, bottom, stroke.pixel());
+    for (int y = box.top + 1; y < bottom; ++y) {
+      canvas.fillSpan(box.left, box.left + 1, y, stroke.pixel());
+      if (right > box.left) canvas.fillSpan(right, right + 1, y, stroke.pixel());
+    }
+    return;
+  }
+  for (int x = box.left; x <= right; ++x) {
+    stroke.plot(canvas, x, box.top);
+    stroke.plot(canvas, x, bottom);
+  }
+  for (int y = box.top + 1; y < bottom; ++y) {
+    stroke.plot(canvas, box.left, y);
+    stroke.plot(canvas, right, y);
+  }
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  auto guard = lockObjects();
+  DeviceContext* dc = findDC(hdc);
+  if (!dc) return FALSE;
+  Stroke stroke(*dc);
+  RECT box = shapeBox(left, top, right, bottom, !stroke.none());
+  if (isEmpty(box)) return TRUE;
+  auto fill = brushPixel(dc->brush);
+  drawOn(*dc, [&](Canvas& canvas) {
+    if (fill) canvas.fillRect(box, *fill);
+    if (!stroke.none()) outline(canvas, stroke, box);
+  });
+  return TRUE;
+}
