@@ -1,0 +1,123 @@
+#include "program_fixture.h"
+
+#include <unistd.h>
+
+#include <ce/registry_host.h>
+#include <ce/screen.h>
+#include <ce/trace.h>
+#include <ce/windows_host.h>
+
+#include <chrono>
+#include <thread>
+
+namespace installer_test {
+namespace {
+
+DWORD absolute(LONG pixel, int size) {
+  return static_cast<DWORD>(((2 * static_cast<int64_t>(pixel) + 1) * 65536) / (2 * size));
+}
+
+void mouseAt(DWORD buttons, POINT p) {
+  mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons, absolute(p.x, ce::screen::width()),
+              absolute(p.y, ce::screen::height()), 0, 0);
+}
+
+std::filesystem::path hostPathIn(const std::filesystem::path& image, std::u16string_view cePath) {
+  std::filesystem::path path = image;
+  size_t start = 1;
+  while (start <= cePath.size()) {
+    size_t end = cePath.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = cePath.size();
+    path /= std::u16string(cePath.substr(start, end - start));
+    start = end + 1;
+  }
+  return path;
+}
+
+}  // namespace
+
+void OrdaneProgramTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "installer-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  image_ = pattern;
+  ce::image::setRoot(image_);
+  ce::registry::clear();
+  ce::trace::clear();
+  ce::screen::init(640, 480);
+  ce::windows::startShell(false);
+}
+
+void OrdaneProgramTest::TearDown() {
+  if (running_) {
+    EXPECT_TRUE(closeDialog().has_value()) << "Ordane did not end";
+  }
+  ce::windows::stopShell();
+  ce::registry::refuseKey(u"");
+  std::error_code ec;
+  std::filesystem::remove_all(image_, ec);
+}
+
+bool OrdaneProgramTest::start(const std::u16string& cePath) {
+  std::filesystem::path host = hostPathIn(image_, cePath);
+  std::filesystem::create_directories(host.parent_path());
+  std::filesystem::copy_file(ORDANE_MODULE_FILE, host);
+  std::string error;
+  if (!ce::image::runProgram(cePath, program_, error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  running_ = true;
+  dialog_ = nullptr;
+  return waitUntil([this] {
+    for (const ce::windows::Info& window : ce::windows::list())
+      if (!window.parent && window.title == u"Ordane" && window.visible) dialog_ = window.hwnd;
+    return dialog_ != nullptr;
+  });
+}
+
+bool OrdaneProgramTest::click(std::u16string_view text) {
+  std::optional<POINT> centre;
+  if (!waitUntil([&] { return (centre = ce::windows::buttonCenter(text)).has_value(); }))
+    return false;
+  mouseAt(MOUSEEVENTF_LEFTDOWN, *centre);
+  mouseAt(MOUSEEVENTF_LEFTUP, *centre);
+  return true;
+}
+
+std::optional<std::u16string> OrdaneProgramTest::install() {
+  if (!click(u"Install")) return std::nullopt;
+  std::optional<std::u16string> text;
+  waitUntil([&] { return (text = ce::windows::messageBoxText()).has_value(); });
+  return text;
+}
+
+bool OrdaneProgramTest::dismissMessageBox() {
+  return click(u"OK") && waitUntil([] { return !ce::windows::messageBoxText().has_value(); });
+}
+
+std::optional<int> OrdaneProgramTest::closeDialog() {
+  if (!click(u"OK")) return std::nullopt;
+  int exitCode = 0;
+  if (!waitUntil([&] { return !ce::image::programRunning(program_); })) return std::nullopt;
+  running_ = false;
+  ce::image::waitProgram(program_, 1000, exitCode);
+  return exitCode;
+}
+
+std::vector<std::string> OrdaneProgramTest::messageBoxLines() const {
+  std::vector<std::string> lines;
+  for (const ce::trace::Line& line : ce::trace::lines())
+    if (line.kind == "msgbox") lines.push_back(line.text);
+  return lines;
+}
+
+bool OrdaneProgramTest::waitUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace installer_test

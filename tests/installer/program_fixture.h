@@ -1,0 +1,53 @@
+// Ordane run as a program of an emulated device: its own image folder, the shell, the
+// registry, and a mouse to press its buttons.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <ce/image.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installer_test {
+
+class OrdaneProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Copies the built Ordane.exe into this test's image at `cePath` and runs it from there;
+  // false when its dialog did not come up.
+  bool start(const std::u16string& cePath);
+
+  // Clicks the topmost visible button (or caption button) with this text.
+  bool click(std::u16string_view text);
+
+  // Presses Install and waits for the message box; its text, or nothing on time-out.
+  std::optional<std::u16string> install();
+  // Closes the message box with its OK button.
+  bool dismissMessageBox();
+
+  // Ends the program through the dialog's caption OK button; its exit code.
+  std::optional<int> closeDialog();
+
+  // The dialog, as found when the program came up.
+  HWND dialogWindow() const { return dialog_; }
+
+  // The trace's message box lines so far.
+  std::vector<std::string> messageBoxLines() const;
+
+  // Polls until `done` holds, for at most a few seconds of host time.
+  static bool waitUntil(const std::function<bool()>& done);
+
+ private:
+  std::filesystem::path image_;
+  ce::image::Program program_;
+  bool running_ = false;
+  HWND dialog_ = nullptr;
+};
+
+}  // namespace installer_test
