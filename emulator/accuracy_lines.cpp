@@ -1,0 +1,131 @@
+// accuracy and expect accuracy max: how far the pointer lands from the pen, over a grid.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include <ce/clock.h>
+#include <ce/screen.h>
+#include <ce/trace.h>
+
+#include "line_handlers.h"
+#include "pen_timing.h"
+
+namespace ce::cesim {
+namespace {
+
+constexpr uint32_t kHoldMs = 100;
+constexpr unsigned kButtonDown = 0x0002;  // MOUSEEVENTF_LEFTDOWN
+
+// Pointer positions while the pen is down, taken from the pointer trace lines
+// ("mouse_event 0x8003 4096 8192"), in screen pixels with their fractions.
+class LandingRecorder {
+ public:
+  LandingRecorder() {
+    remove_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
+  }
+  ~LandingRecorder() { remove_(); }
+
+  void start() {
+    std::lock_guard lock(mutex_);
+    sumX_ = sumY_ = 0;
+    count_ = 0;
+    recording_ = true;
+  }
+  // The mean landing point; nullopt when no pointer event came.
+  std::optional<std::pair<double, double>> stop() {
+    std::lock_guard lock(mutex_);
+    recording_ = false;
+    if (count_ == 0) return std::nullopt;
+    return std::pair(sumX_ / count_, sumY_ / count_);
+  }
+
+ private:
+  void take(const ce::trace::Line& line) {
+    if (line.kind != "pointer") return;
+    unsigned flags = 0;
+    long dx = 0, dy = 0;
+    if (std::sscanf(line.text.c_str(), "mouse_event %x %ld %ld", &flags, &dx, &dy) != 3) return;
+    if (!(flags & kButtonDown)) return;
+    std::lock_guard lock(mutex_);
+    if (!recording_) return;
+    sumX_ += dx * static_cast<double>(ce::screen::width()) / 65536.0;
+    sumY_ += dy * static_cast<double>(ce::screen::height()) / 65536.0;
+    ++count_;
+  }
+
+  std::mutex mutex_;
+  bool recording_ = false;
+  double sumX_ = 0, sumY_ = 0;
+  int count_ = 0;
+  std::function<void()> remove_;
+};
+
+// The pixel nearest to the fraction f of a side of `size` pixels.
+int gridPixel(double f, int size) {
+  return std::clamp(static_cast<int>(std::floor(f * size)), 0, size - 1);
+}
+
+std::string format(const char* pattern, double a, double b, double c) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+}  // namespace
+
+Outcome perform(Session& s, const sc::Accuracy& line) {
+  if (!s.controller.plugged()) return failed("expected a plugged controller for the pen");
+  int w = ce::screen::width();
+  int h = ce::screen::height();
+  LandingRecorder recorder;
+  std::vector<double> errors;
+  for (int row = 0; row < line.n; ++row) {
+    for (int column = 0; column < line.n; ++column) {
+      int px = gridPixel(0.05 + 0.9 * column / (line.n - 1), w);
+      int py = gridPixel(0.05 + 0.9 * row / (line.n - 1), h);
+      recorder.start();
+      s.controller.penDown(px, py);
+      ce::clock::sleepMs(kHoldMs);
+      s.controller.penUp();
+      auto landed = recorder.stop();
+      ce::clock::sleepMs(kLiftSettleMs);
+      std::string where = std::to_string(px) + "," + std::to_string(py);
+      if (!landed)
+        return failed("expected pointer events while the pen touched " + where + ", found none");
+      // The pen touches the pixel's centre.
+      double error = std::hypot(landed->first - (px + 0.5), landed->second - (py + 0.5));
+      errors.push_back(error);
+      ce::trace::emit("accuracy", "pen " + where +
+                                      format(" landed %.2f,%.2f error %.2f px", landed->first,
+                                             landed->second, error));
+    }
+  }
+  std::vector<double> sorted = errors;
+  std::sort(sorted.begin(), sorted.end());
+  AccuracyResult result;
+  result.points = static_cast<int>(errors.size());
+  for (double e : errors) result.mean += e / errors.size();
+  // Nearest rank.
+  result.p95 = sorted[static_cast<size_t>(std::ceil(0.95 * sorted.size())) - 1];
+  result.max = sorted.back();
+  s.lastAccuracy = result;
+  std::string grid = std::to_string(line.n) + "x" + std::to_string(line.n);
+  ce::trace::emit("accuracy", grid + format(" mean=%.2f p95=%.2f max=%.2f px", result.mean,
+                                            result.p95, result.max));
+  std::printf("accuracy %s: %s\n", grid.c_str(),
+              format("mean %.2f px, p95 %.2f px, max %.2f px", result.mean, result.p95, result.max)
+                  .c_str());
+  std::fflush(stdout);
+  return std::nullopt;
+}
+
+Outcome perform(Session& s, const sc::ExpectAccuracyMax& line) {
+  if (!s.lastAccuracy) return failed("expected an accuracy line before, found none");
+  if (s.lastAccuracy->max <= line.px) return std::nullopt;
+  return failed(format("expected no error above %.2f px, found %.2f px (mean %.2f px)", line.px,
+                       s.lastAccuracy->max, s.lastAccuracy->mean));
+}
+
+}  // namespace ce::cesim

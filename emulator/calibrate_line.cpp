@@ -1,0 +1,82 @@
+// calibrate: a patient user on the utility's nine-point run. It watches the framebuffer:
+// a target is up when its disc is drawn, finished when its mark turns yellow.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <ce/clock.h>
+#include <ce/screen.h>
+#include <ce/windows_host.h>
+
+#include "device_time.h"
+#include "line_handlers.h"
+#include "pen_timing.h"
+
+namespace ce::cesim {
+namespace {
+
+struct Target {
+  int x, y;  // 1/2048 of the screen, y downward
+};
+// Measuring order of the utility: bottom row, middle row right to left, top row.
+constexpr std::array<Target, 9> kTargets{{{102, 1946},
+                                          {1024, 1946},
+                                          {1946, 1946},
+                                          {1946, 1024},
+                                          {1024, 1024},
+                                          {102, 1024},
+                                          {102, 102},
+                                          {1024, 102},
+                                          {1946, 102}}};
+
+constexpr uint32_t kBackground = 0x005700;
+constexpr uint32_t kFinished = 0xFFFF00;
+// The centre lies under the grid and the cross; this pixel is inside the outer disc only.
+constexpr int kDiscOffset = 8;
+constexpr uint32_t kTargetUpMs = 5000;  // the first blink step comes after 200 ms
+// The 50 parameter writes take 2.5 s and more before the buttons come.
+constexpr uint32_t kButtonsMs = 20000;
+
+uint32_t colourAt(int x, int y) {
+  x = std::clamp(x, 0, ce::screen::width() - 1);
+  y = std::clamp(y, 0, ce::screen::height() - 1);
+  return ce::screen::pixel(x, y) & 0xFFFFFF;
+}
+
+}  // namespace
+
+Outcome perform(Session& s, const sc::Calibrate& line) {
+  if (!s.controller.plugged()) return failed("expected a plugged controller for the pen");
+  int w = ce::screen::width();
+  int h = ce::screen::height();
+  for (size_t i = 0; i < kTargets.size(); ++i) {
+    int px = (w * kTargets[i].x) >> 11;
+    int py = (h * kTargets[i].y) >> 11;
+    std::string name =
+        "target " + std::to_string(i) + " at " + std::to_string(px) + "," + std::to_string(py);
+    if (!waitUntil([&] { return colourAt(px + kDiscOffset, py + kDiscOffset) != kBackground; },
+                   kTargetUpMs)) {
+      return failed("expected " + name + " to be drawn within " + std::to_string(kTargetUpMs) +
+                    " ms, found the background");
+    }
+    s.controller.penDown(px, py);
+    bool finished = waitUntil([&] { return colourAt(px, py) == kFinished; }, line.ms);
+    s.controller.penUp();
+    if (!finished) {
+      char found[16];
+      std::snprintf(found, sizeof found, "%06X", colourAt(px, py));
+      return failed("expected " + name + " to turn yellow within " + std::to_string(line.ms) +
+                    " ms of touch, found " + found);
+    }
+    ce::clock::sleepMs(kLiftSettleMs);
+  }
+  if (!waitUntil(
+          [] { return ce::windows::buttonCenter(u"Save") && ce::windows::buttonCenter(u"Canel"); },
+          kButtonsMs)) {
+    return failed("expected the buttons \"Save\" and \"Canel\" within " +
+                  std::to_string(kButtonsMs) + " ms, found them missing");
+  }
+  return std::nullopt;
+}
+
+}  // namespace ce::cesim

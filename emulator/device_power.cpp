@@ -1,0 +1,52 @@
+#include "device_power.h"
+
+#include <ce/clock.h>
+#include <ce/image.h>
+#include <ce/registry_host.h>
+#include <ce/screen.h>
+#include <ce/usb_host.h>
+#include <ce/windows_host.h>
+
+namespace ce::cesim {
+
+namespace {
+constexpr const char* kHiveFile = "registry.reg";
+}
+
+bool powerOn(const Options& options, PoweredDevice& device, std::string& error) {
+  if (options.trace && !device.trace.open(*options.trace, error)) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.image, ec)) {
+    error = "cesim: no image folder " + options.image.string();
+    return false;
+  }
+  if (!device.state.prepare(options.state, error)) return false;
+
+  ce::clock::setSpeed(options.speed);
+  ce::screen::init(options.width, options.height);
+  ce::image::setRoot(options.image);
+
+  // A hive that does not load stays as it is: persisting starts only after a good load.
+  std::filesystem::path hive = device.state.path() / kHiveFile;
+  if (std::filesystem::exists(hive, ec) && !ce::registry::load(hive, error)) return false;
+  ce::registry::persistTo(hive);
+
+  ce::windows::startShell(options.taskbar);
+  if (options.pcap) {
+    if (!ce::usb::startCapture(*options.pcap, error)) {
+      error = "cesim: cannot capture to " + options.pcap->string() + ": " + error;
+      return false;
+    }
+    device.capturing = true;
+  }
+  return true;
+}
+
+void powerOff(PoweredDevice& device) {
+  if (device.capturing) ce::usb::stopCapture();
+  device.capturing = false;
+  device.trace.close();
+  device.state.removeIfTemporary();
+}
+
+}  // namespace ce::cesim

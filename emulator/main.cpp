@@ -1,0 +1,99 @@
+// cesim: boots an emulated device, runs a scenario on it and reports how it went.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "desktop_window.h"
+#include "device_power.h"
+#include "options.h"
+#include "runner.h"
+#include "scenario_parser.h"
+#include "script_check.h"
+
+namespace {
+
+using namespace ce::cesim;
+
+bool readScenario(const std::string& name, std::string& text, std::string& error) {
+  std::ostringstream buffer;
+  if (name == "-") {
+    buffer << std::cin.rdbuf();
+  } else {
+    std::error_code ec;
+    std::ifstream file(name, std::ios::binary);
+    if (!file || std::filesystem::is_directory(name, ec)) {
+      error = "cesim: cannot read the scenario " + name;
+      return false;
+    }
+    buffer << file.rdbuf();  // an empty file is a scenario without lines
+  }
+  text = buffer.str();
+  return true;
+}
+
+// Leave without running static destructors: programs and driver threads of the device may
+// still run, and the device simply loses power.
+[[noreturn]] void leave(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return kExitBadInput;
+}
+
+int run(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), CE_IMAGE_DIR, options,
+                    error)) {
+    return fail(error + "\n" + kUsage);
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+
+  ce::scenario::Script script;
+  if (options.scenario) {
+    std::string text;
+    if (!readScenario(*options.scenario, text, error)) return fail(error);
+    std::string fileName = *options.scenario == "-" ? "stdin" : *options.scenario;
+    if (!ce::scenario::parse(text, fileName, script, error)) return fail(error);
+    error = checkScript(script, options.width, options.height);
+    if (!error.empty()) return fail(error);
+  }
+
+  PoweredDevice device;
+  if (!powerOn(options, device, error)) {
+    powerOff(device);
+    return fail(error);
+  }
+  Controller controller;
+  Session session{options, device.state.path(), controller, PanelChoice{}, std::nullopt};
+  auto scenario = [&] { return runScenario(session, script); };
+  int status = kExitOk;
+  if (options.window) {
+    bool opened = false;
+    status = runDesktopWindow(controller, scenario, error, opened);
+    if (!opened) {
+      powerOff(device);
+      return fail(error);
+    }
+  } else {
+    status = scenario();
+  }
+  powerOff(device);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  leave(run(argc, argv));
+}

@@ -1,0 +1,25 @@
+// What running one scenario line came to.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace ce::cesim {
+
+enum ExitCode { kExitOk = 0, kExitExpectFailed = 1, kExitBadInput = 2 };
+
+struct Failure {
+  int exitCode = kExitExpectFailed;
+  std::string message;  // what was expected and what was found, without file:line
+};
+
+// Nothing: the line did what it says.
+using Outcome = std::optional<Failure>;
+
+inline Outcome failed(std::string message) {
+  return Failure{kExitExpectFailed, std::move(message)};
+}
+inline Outcome badInput(std::string message) {
+  return Failure{kExitBadInput, std::move(message)};
+}
+
+}  // namespace ce::cesim

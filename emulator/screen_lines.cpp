@@ -1,0 +1,26 @@
+// shot and expect pixel: the framebuffer as it is now.
+#include <cstdio>
+
+#include <ce/screen.h>
+
+#include "line_handlers.h"
+
+namespace ce::cesim {
+
+// FILE is taken relative to the current directory, as any path on cesim's command line.
+Outcome perform(Session&, const sc::Shot& line) {
+  std::string error;
+  if (!ce::screen::writePng(line.file, error))
+    return failed("cannot write " + line.file + ": " + error);
+  return std::nullopt;
+}
+
+Outcome perform(Session&, const sc::ExpectPixel& line) {
+  uint32_t found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF;
+  if (found == line.rgb) return std::nullopt;
+  char text[64];
+  std::snprintf(text, sizeof text, "expected the colour %06X, found %06X", line.rgb, found);
+  return failed(text);
+}
+
+}  // namespace ce::cesim

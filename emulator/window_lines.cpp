@@ -1,0 +1,42 @@
+// run, wait-for, wait-gone, expect window, expect no-window and expect msgbox.
+#include <ce/image.h>
+#include <ce/windows_host.h>
+
+#include "device_time.h"
+#include "line_handlers.h"
+#include "wide_text.h"
+#include "window_summary.h"
+
+namespace ce::cesim {
+
+Outcome perform(Session&, const sc::Run& line) {
+  ce::image::Program program;
+  std::string error;
+  if (!ce::image::runProgram(toUtf16(line.path), program, error)) {
+    return badInput("cannot run " + line.path + ": " + error);
+  }
+  return std::nullopt;
+}
+
+Outcome perform(Session&, const sc::WaitFor& line) {
+  std::u16string name = toUtf16(line.window);
+  bool wanted = !line.gone;
+  if (waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms)) return std::nullopt;
+  return failed("expected the window \"" + line.window + "\" " + (line.gone ? "to go" : "to come") +
+                " within " + std::to_string(line.ms) + " ms, found " + windowSummary());
+}
+
+Outcome perform(Session&, const sc::ExpectWindow& line) {
+  if (ce::windows::exists(toUtf16(line.window)) == line.present) return std::nullopt;
+  return failed(std::string(line.present ? "expected a window \"" : "expected no window \"") +
+                line.window + "\", found " + windowSummary());
+}
+
+Outcome perform(Session&, const sc::ExpectMsgbox& line) {
+  std::optional<std::u16string> text = ce::windows::messageBoxText();
+  if (text && toUtf8(*text) == line.text) return std::nullopt;
+  return failed("expected a message box \"" + line.text + "\", found " +
+                (text ? "\"" + toUtf8(*text) + "\"" : "none"));
+}
+
+}  // namespace ce::cesim
