@@ -1,0 +1,253 @@
+// The Calibration window: blinking, packets across reads, the three ends of a run and the
+// decision stage with its table, buttons and commands.
+#include "calibration_test_support.h"
+#include "command_client.h"
+#include "linearization_table.h"
+#include "resource.h"
+#include "taskbar.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x005700;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kYellow = 0xFFFF00;
+constexpr uint32_t kBar = 0xE10000;
+constexpr uint32_t kGrey = 0x808080;
+
+// Inside the outer ring, away from the cross, and inside the centre disc.
+uint32_t OuterDisc(int target) {
+  return Pixel(TargetPixel(target).x + 7, TargetPixel(target).y + 7);
+}
+uint32_t InnerDisc(int target) {
+  return Pixel(TargetPixel(target).x + 2, TargetPixel(target).y + 2);
+}
+
+using CalibrationWindowTest = CalibrationRunTest;
+
+TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
+  StartRun();
+  EXPECT_EQ(fake->commands(), (std::vector<std::string>{"PD", "CR"}));
+  EXPECT_EQ(CalibrationState.active, 1);
+  EXPECT_EQ(CalibrationState.pointCount, 9);
+  EXPECT_EQ(CalibrationState.currentPoint, 0);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(window, &r));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 640);
+  EXPECT_EQ(r.bottom, 480);
+}
+
+TEST_F(CalibrationWindowTest, FirstTargetAppearsAtTheTenthTickInPhaseOne) {
+  StartRun();
+  Ticks(9);
+  EXPECT_EQ(OuterDisc(0), kBackground);
+  Ticks(1);
+  EXPECT_EQ(OuterDisc(0), kGreen);
+  EXPECT_EQ(InnerDisc(0), kRed);
+  Ticks(10);
+  EXPECT_EQ(OuterDisc(0), kRed);
+  EXPECT_EQ(InnerDisc(0), kGreen);
+  Ticks(10);
+  EXPECT_EQ(OuterDisc(0), kGreen);
+  // Only the current target blinks.
+  EXPECT_EQ(OuterDisc(1), kBackground);
+}
+
+TEST_F(CalibrationWindowTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
+  StartRun();
+  POINT p = TargetPixel(4);
+  CalibrationState.currentPoint = 4;
+  Ticks(10);
+  // On the ring of radius 15, at 45 degrees.
+  EXPECT_EQ(Pixel(p.x + 11, p.y + 11) & 0xFFFFFF, 0x000000u);
+  Ticks(10);
+  EXPECT_EQ(Pixel(p.x + 11, p.y + 11), 0xFFFFFFu);
+}
+
+TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
+  StartRun();
+  QueueTouch(31, 1000, 1000, false);
+  Ticks(16);
+  EXPECT_EQ(CalibrationState.sampleCount, 35);
+  EXPECT_EQ(OuterDisc(0), kYellow);
+  EXPECT_EQ(InnerDisc(0), kYellow);
+  Ticks(40);
+  EXPECT_EQ(OuterDisc(0), kYellow);
+}
+
+TEST_F(CalibrationWindowTest, TwoPacketsInOneRead) {
+  StartRun();
+  QueueTouch(2, 1000, 1000, false);
+  Ticks(1);
+  EXPECT_EQ(CalibrationState.sampleCount, 2);
+}
+
+TEST_F(CalibrationWindowTest, PacketSplitAcrossTwoReads) {
+  StartRun();
+  std::vector<BYTE> packet = RawPacketBytes(true, 1000, 1000);
+  fake->rawChunks.emplace_back(packet.begin(), packet.begin() + 3);
+  fake->rawChunks.emplace_back(packet.begin() + 3, packet.end());
+  Ticks(1);
+  EXPECT_EQ(CalibrationState.sampleCount, 0);
+  EXPECT_EQ(CalibrationState.packetPos, 3);
+  Ticks(1);
+  EXPECT_EQ(CalibrationState.sampleCount, 1);
+}
+
+TEST_F(CalibrationWindowTest, TimeOutBarGrowsAndTurnsGreyAtALift) {
+  StartRun();
+  Ticks(1000);  // 100 blink steps: half the width
+  EXPECT_EQ(Pixel(300, 475), kBar);
+  EXPECT_NE(Pixel(340, 475), kBar);
+  QueueTouch(3, 1000, 1000, true);
+  Ticks(2);
+  EXPECT_EQ(CalibrationState.blinkCount, 0);
+  EXPECT_EQ(Pixel(600, 475), kGrey);
+}
+
+TEST_F(CalibrationWindowTest, LiftBeforeTheEndSendsTheTargetBack) {
+  StartRun();
+  QueueTouch(20, 1000, 1000, true);
+  Ticks(11);
+  EXPECT_EQ(CalibrationState.currentPoint, 0);
+  EXPECT_EQ(CalibrationState.sampleCount, 0);
+  EXPECT_EQ(CalibrationState.points[0].x, 0);
+}
+
+TEST_F(CalibrationWindowTest, TimesOutOnTheTickAtWhichBlinkCountBecomes201) {
+  StartRun();
+  size_t before = fake->calls.size();
+  Ticks(2009);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(CalibrationState.blinkCount, 200);
+  EXPECT_EQ(Pixel(638, 475), kBar);  // the bar spans the width
+  Ticks(1);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+  EXPECT_EQ(CalibrationState.active, 0);
+  EXPECT_EQ(CalibrationState.pointCount, 0);
+  EXPECT_EQ(CalibrationState.blinkCount, 0);
+}
+
+TEST_F(CalibrationWindowTest, ContactPacketsDoNotHoldOffTheTimeOut) {
+  StartRun();
+  for (int i = 0; i < 2010; ++i) QueueTouch(1, 1000, 1000, false);
+  Ticks(2010);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+// Esc ends the run at every stage, with "R" and nothing written.
+class EscapeTest : public CalibrationRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EscapeTest, EscapeEndsTheRunWithOnlyR) {
+  StartRun();
+  int contacts = GetParam();
+  if (contacts > 0) {
+    QueueTouch(contacts, 1000, 1000, false);
+    Ticks((contacts + 1) / 2);
+  }
+  Ticks(3);
+  size_t before = fake->calls.size();
+  SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+  EXPECT_EQ(CalibrationState.active, 0);
+  EXPECT_TRUE(fake->parameters.empty());
+}
+
+// Waiting, settling, summing, holding, finished.
+INSTANTIATE_TEST_SUITE_P(Utility, EscapeTest, ::testing::Values(0, 5, 15, 25, 31));
+
+TEST_F(CalibrationWindowTest, OtherKeysDoNothing) {
+  StartRun();
+  SendMessageW(window, WM_KEYDOWN, 'Q', 0);
+  SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(fake->commands().size(), 2u);
+}
+
+TEST_F(CalibrationWindowTest, NineTargetsMakeTheTable) {
+  StartRun();
+  size_t before = fake->calls.size();
+  CalibrateAllTargets();
+  EXPECT_EQ(CalibrationState.currentPoint, 9);
+  EXPECT_EQ(CalibrationState.active, 0);
+  EXPECT_EQ(CalibrationState.pointCount, 0);
+  std::vector<std::string> commands = CommandsSince(before);
+  ASSERT_EQ(commands.size(), 51u);
+  EXPECT_EQ(commands[0], "R");
+
+  LinearizationTable expected = {};
+  for (int k = 0; k < 9; ++k) expected[k] = ReadingsOf(k);
+  BuildLinearizationTable(expected);
+  for (int e = 0; e < 25; ++e) {
+    EXPECT_EQ(CalibrationState.points[e].x, expected[e].x) << e;
+    EXPECT_EQ(fake->parameters[2 * e], expected[e].x) << e;
+    EXPECT_EQ(fake->parameters[2 * e + 1], expected[e].y) << e;
+  }
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(OuterDisc(k), kYellow) << k;
+}
+
+TEST_F(CalibrationWindowTest, SaveAndCanelButtonsSitAboveEachOther) {
+  StartRun();
+  CalibrateAllTargets();
+  RECT save, cancel;
+  ASSERT_TRUE(GetWindowRect(CalibrationState.saveButton, &save));
+  ASSERT_TRUE(GetWindowRect(CalibrationState.cancelButton, &cancel));
+  EXPECT_EQ(save.left, 510);
+  EXPECT_EQ(save.top, 430);
+  EXPECT_EQ(save.right, 590);
+  EXPECT_EQ(save.bottom, 460);
+  EXPECT_EQ(cancel.left, 510);
+  EXPECT_EQ(cancel.top, 390);
+  EXPECT_EQ(cancel.right, 590);
+  EXPECT_EQ(cancel.bottom, 420);
+  WCHAR text[16] = {};
+  GetWindowTextW(CalibrationState.cancelButton, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Canel");
+  GetWindowTextW(CalibrationState.saveButton, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Save");
+}
+
+struct EndCase {
+  const char* name;
+  UINT message;
+  WPARAM wParam;
+  std::vector<std::string> commands;
+};
+
+class DecisionTest : public CalibrationRunTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DecisionTest, EndsWithItsCommandsAndClosesTheWindow) {
+  const EndCase& c = GetParam();
+  StartRun();
+  CalibrateAllTargets();
+  size_t before = fake->calls.size();
+  SendMessageW(window, c.message, c.wParam, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(CommandsSince(before), c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, DecisionTest,
+                         ::testing::Values(EndCase{"Save", WM_COMMAND, IDC_CALIB_SAVE, {"PL", "R"}},
+                                           EndCase{"SaveClicked",
+                                                   WM_COMMAND,
+                                                   MAKEWPARAM(IDC_CALIB_SAVE, BN_CLICKED),
+                                                   {"PL", "R"}},
+                                           EndCase{"Canel", WM_COMMAND, IDC_CALIB_CANCEL, {"R"}},
+                                           EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalibrationWindowTest, AFailedWriteStillOffersTheButtons) {
+  StartRun();
+  fake->refuseSetIndex = 0x10;
+  CalibrateAllTargets();
+  EXPECT_EQ(fake->parameters.count(0x0F), 1u);
+  EXPECT_EQ(fake->parameters.count(0x11), 0u);
+  EXPECT_TRUE(IsWindow(CalibrationState.saveButton));
+  EXPECT_TRUE(IsWindow(CalibrationState.cancelButton));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The main dialog: its template, start state of the check box and its toggle, keys and
+// commands, the taskbar around the full-screen windows, and the start-up failures.
+#include "calibration_state.h"
+#include "ce/windows_host.h"
+#include "command_client.h"
+#include "free_draw.h"
+#include "main_dialog.h"
+#include "program.h"
+#include "resource.h"
+#include "taskbar.h"
+#include "utility_test_support.h"
+
+namespace {
+
+class MainDialogTest : public UtilityTest {
+ protected:
+  // The dialog as WinMain makes it, after the start-up read of parameter 0x38.
+  HWND OpenDialog(WORD enableRight) {
+    fake = &PlugFakeController();
+    fake->parameters[0x38] = enableRight;
+    EXPECT_TRUE(GetParameter(0x38, RightClickMode));
+    EXPECT_TRUE(CreateMainDialog(NorvikInstance(), SW_SHOW));
+    HWND dialog = FindWindowW(nullptr, u"Norvik");
+    EXPECT_NE(dialog, nullptr);
+    fake->clearCalls();
+    return dialog;
+  }
+  bool Checked(HWND dialog) {
+    return SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  FakeUtpController* fake = nullptr;
+};
+
+TEST_F(MainDialogTest, TemplateControls) {
+  HWND dialog = OpenDialog(1);
+  struct Control {
+    int id;
+    const char16_t* text;
+    bool visible;
+  };
+  const Control controls[] = {{IDC_FREE_DRAW, u"Free Draw", true},
+                              {IDC_LINEARIZATION, u"9 points Linearization", true},
+                              {IDC_EXIT, u"Exit", true},
+                              {IDC_RIGHT_CLICK, u"Long hold to right click", false}};
+  for (const Control& c : controls) {
+    HWND item = GetDlgItem(dialog, c.id);
+    ASSERT_NE(item, nullptr) << c.id;
+    WCHAR text[64] = {};
+    GetWindowTextW(item, text, 64);
+    EXPECT_EQ(std::u16string(text), c.text);
+    EXPECT_EQ(IsWindowVisible(item) != FALSE, c.visible) << c.id;
+  }
+  EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+struct StartCase {
+  WORD value;
+  bool checked;
+};
+
+class CheckBoxStartTest : public MainDialogTest, public ::testing::WithParamInterface<StartCase> {};
+
+// Equality with 1 at the start, although the toggle looks at bit 0.
+TEST_P(CheckBoxStartTest, CheckedOnlyForOne) {
+  HWND dialog = OpenDialog(GetParam().value);
+  EXPECT_EQ(Checked(dialog), GetParam().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, CheckBoxStartTest,
+                         ::testing::Values(StartCase{1, true}, StartCase{0, false},
+                                           StartCase{3, false}));
+
+struct ToggleCase {
+  const char* name;
+  WORD start;         // held by the controller at start
+  bool clickedTo;     // the box's state after the click
+  bool refuseSet;     // the controller does not take the "SP"
+  bool answerGet;     // the controller answers the "GP"
+  bool finalChecked;  // the box after the toggle
+};
+
+class ToggleTest : public MainDialogTest, public ::testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(ToggleTest, BoxFollowsTheValueReadBack) {
+  const ToggleCase& c = GetParam();
+  HWND dialog = OpenDialog(c.start);
+  if (c.refuseSet) fake->refuseSetIndex = 0x38;
+  if (!c.answerGet) fake->silent = {"GP"};
+  SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_SETCHECK, c.clickedTo ? BST_CHECKED : 0, 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_RIGHT_CLICK, BN_CLICKED), 0);
+  EXPECT_EQ(Checked(dialog), c.finalChecked);
+  ASSERT_FALSE(fake->calls.empty());
+  EXPECT_EQ(fake->calls[0].input, Bytes(c.clickedTo ? "01 0A 01 53 50 33 38 30 30 30 31 0D"
+                                                    : "01 0A 01 53 50 33 38 30 30 30 30 0D"));
+  std::vector<std::string> commands = fake->commands();
+  EXPECT_EQ(commands.back(), "GP");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, ToggleTest,
+    ::testing::Values(ToggleCase{"OnAccepted", 0, true, false, true, true},
+                      ToggleCase{"OffAccepted", 1, false, false, true, false},
+                      ToggleCase{"OnRefused", 0, true, true, true, false},
+                      ToggleCase{"OnRefusedHoldingThree", 3, true, true, true, true},
+                      ToggleCase{"OffRefusedHoldingThree", 3, false, true, true, true},
+                      ToggleCase{"OnUnreadKeepsTheStartValue", 0, true, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainDialogTest, KeysFAndfOpenFreeDraw) {
+  for (WPARAM key : {WPARAM('F'), WPARAM('f')}) {
+    HWND dialog = OpenDialog(0);
+    SendMessageW(dialog, WM_KEYDOWN, key, 0);
+    HWND freeDraw = FindWindowW(u"FreeDraw", nullptr);
+    ASSERT_NE(freeDraw, nullptr) << key;
+    DestroyWindow(freeDraw);
+    DestroyWindow(dialog);
+  }
+}
+
+TEST_F(MainDialogTest, KeysLAndlStartACalibration) {
+  for (WPARAM key : {WPARAM('L'), WPARAM('l')}) {
+    HWND dialog = OpenDialog(0);
+    SendMessageW(dialog, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(fake->commands(), (std::vector<std::string>{"PD", "CR"})) << key;
+    HWND calibration = FindWindowW(u"Calibration", nullptr);
+    ASSERT_NE(calibration, nullptr);
+    SendMessageW(calibration, WM_KEYDOWN, VK_ESCAPE, 0);
+    DestroyWindow(dialog);
+  }
+}
+
+TEST_F(MainDialogTest, OtherKeysDoNothing) {
+  HWND dialog = OpenDialog(0);
+  for (WPARAM key : {WPARAM('X'), WPARAM(VK_ESCAPE), WPARAM(VK_F4), WPARAM('1')}) {
+    SendMessageW(dialog, WM_KEYDOWN, key, 0);
+  }
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_EQ(FindWindowW(u"FreeDraw", nullptr), nullptr);
+  EXPECT_TRUE(IsWindow(dialog));
+}
+
+TEST_F(MainDialogTest, ButtonsAct) {
+  HWND dialog = OpenDialog(0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FREE_DRAW, BN_CLICKED), 0);
+  HWND freeDraw = FindWindowW(u"FreeDraw", nullptr);
+  ASSERT_NE(freeDraw, nullptr);
+  DestroyWindow(freeDraw);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_LINEARIZATION, BN_CLICKED), 0);
+  EXPECT_NE(FindWindowW(u"Calibration", nullptr), nullptr);
+}
+
+TEST_F(MainDialogTest, CaptionOkDoesNothing) {
+  HWND dialog = OpenDialog(0);
+  SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(IsWindow(dialog));
+}
+
+class EndTest : public MainDialogTest, public ::testing::WithParamInterface<WPARAM> {};
+
+// "Exit" and Alt+F4's command destroy the dialog, which posts the quit message with 0.
+TEST_P(EndTest, DestroysTheDialogAndPostsQuit) {
+  HWND dialog = OpenDialog(0);
+  SendMessageW(dialog, WM_COMMAND, GetParam(), 0);
+  EXPECT_FALSE(IsWindow(dialog));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, EndTest, ::testing::Values(IDC_EXIT, IDM_EXIT));
+
+TEST_F(MainDialogTest, CloseRequestEndsTheProgram) {
+  HWND dialog = OpenDialog(0);
+  SendMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+class TaskbarTest : public UtilityTest {
+ protected:
+  void SetUp() override {
+    UtilityTest::SetUp();
+    ce::windows::startShell(true);
+    taskbar = FindWindowW(u"HHTaskBar", nullptr);
+    ASSERT_NE(taskbar, nullptr);
+    ASSERT_TRUE(GetWindowRect(taskbar, &original));
+    ProgramInstance = NorvikInstance();
+  }
+  void TearDown() override {
+    ce::windows::stopShell();
+    UtilityTest::TearDown();
+  }
+  RECT Rect() {
+    RECT r = {};
+    GetWindowRect(taskbar, &r);
+    return r;
+  }
+  static bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  HWND taskbar = nullptr;
+  RECT original = {};
+};
+
+TEST_F(TaskbarTest, HiddenToNothingAndBackToItsRectangle) {
+  HideTaskbar();
+  RECT hidden = Rect();
+  EXPECT_EQ(hidden.right - hidden.left, 0);
+  EXPECT_EQ(hidden.bottom - hidden.top, 0);
+  EXPECT_TRUE(Same(TaskbarState.savedRect, original));
+  RestoreTaskbar();
+  EXPECT_TRUE(Same(Rect(), original));
+}
+
+TEST_F(TaskbarTest, FreeDrawHidesItAndQuitBringsItBack) {
+  OpenFreeDraw();
+  EXPECT_EQ(Rect().right - Rect().left, 0);
+  SendMessageW(FreeDrawState.window, WM_COMMAND, IDC_FREE_DRAW_QUIT, 0);
+  EXPECT_TRUE(Same(Rect(), original));
+}
+
+TEST_F(TaskbarTest, CalibrationHidesItAndEscapeBringsItBack) {
+  PlugFakeController();
+  StartCalibration();
+  EXPECT_EQ(Rect().right - Rect().left, 0);
+  SendMessageW(CalibrationState.window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(Same(Rect(), original));
+}
+
+TEST_F(MainDialogTest, WithoutATaskbarFreeDrawOpensAndMovesNothing) {
+  ProgramInstance = NorvikInstance();
+  OpenFreeDraw();
+  EXPECT_NE(FindWindowW(u"FreeDraw", nullptr), nullptr);
+  EXPECT_EQ(TaskbarState.taskbarWindow, nullptr);
+  SendMessageW(FreeDrawState.window, WM_COMMAND, IDC_FREE_DRAW_QUIT, 0);
+  EXPECT_EQ(FindWindowW(u"FreeDraw", nullptr), nullptr);
+}
+
+}  // namespace

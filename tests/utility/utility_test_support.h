@@ -1,0 +1,35 @@
+// What the utility's tests share: the platform booted with a 640 x 480 screen, a fake
+// controller behind "UTP1:" and the utility's own resources.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "fake_utp_driver.h"
+
+// "01 0A 01" as bytes.
+std::vector<BYTE> Bytes(const std::string& hex);
+
+class UtilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Activates the fake stream driver as UTP1: and opens DeviceHandle on it.
+  FakeUtpController& PlugFakeController();
+  // The Norvik module, for its dialog and accelerator resources.
+  HINSTANCE NorvikInstance();
+
+  // Dispatches every message that is queued now for this thread's windows.
+  void PumpMessages();
+  // Removes and dispatches one posted message of this kind; false when none is queued.
+  bool DispatchPosted(HWND window, UINT message);
+
+  FakeUtpController* fake_ = nullptr;
+};
+
+// 0x00RRGGBB of a screen pixel.
+uint32_t Pixel(int x, int y);
