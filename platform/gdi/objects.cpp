@@ -38,8 +38,9 @@ void addStock(Table& t, int index, decltype(Object::value) value) {
   t.stock[index] = add(t, Object{std::move(value), true, 0});
 }
 
-// Stock fonts: the system font is bold as on the device; the GUI font is the dialog face.
-constexpr int kStockFontPixels = 12;
+// Stock fonts: 10 pixels of DejaVu Sans average 6 x 13, the usual dialog base units; the
+// system font is its bold cut.
+constexpr int kStockFontPixels = 10;
 
 void makeStock(Table& t) {
   addStock(t, WHITE_BRUSH, Brush{false, RGB(255, 255, 255)});
