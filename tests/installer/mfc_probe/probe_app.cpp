@@ -1,0 +1,16 @@
+// A program on the class library with a name of its own, which ends through the
+// library's message loop with exit code 7.
+#include <afxwin.h>
+
+class CProbeApp : public CWinApp {
+ public:
+  CProbeApp() : CWinApp(u"Probe Name") {}
+
+  BOOL InitInstance() override {
+    OutputDebugStringW(AfxGetAppName());
+    PostQuitMessage(7);
+    return TRUE;
+  }
+};
+
+CProbeApp theProbeApp;
