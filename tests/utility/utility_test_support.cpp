@@ -1,23 +1,12 @@
 #include "utility_test_support.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "ce/clock.h"
-#include "ce/image.h"
 #include "ce/screen.h"
 #include "command_client.h"
-
-namespace {
-
-constexpr char16_t kFakeKey[] = u"Drivers\\UtilityTest\\FakeUTP";
-constexpr char16_t kFakeModule[] = u"\\Windows\\FakeUTP.dll";
-
-void SetString(HKEY key, LPCWSTR name, const std::u16string& value) {
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
-}
-
-}  // namespace
+#include "fake_utp_setup.h"
 
 std::vector<BYTE> Bytes(const std::string& hex) {
   std::vector<BYTE> out;
@@ -42,33 +31,14 @@ void UtilityTest::TearDown() {
 }
 
 FakeUtpController& UtilityTest::PlugFakeController() {
-  HMODULE module = ce::image::loadHostModule(FAKE_UTP_MODULE, kFakeModule);
-  EXPECT_NE(module, nullptr);
-  auto instance =
-      reinterpret_cast<FakeUtpController* (*)()>(GetProcAddressW(module, u"FakeUtpInstance"));
-  EXPECT_NE(instance, nullptr);
-  fake_ = instance();
-
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  EXPECT_EQ(
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFakeKey, 0, nullptr, 0, 0, nullptr, &key, &disposition),
-      ERROR_SUCCESS);
-  SetString(key, u"DLL", kFakeModule);
-  SetString(key, u"Prefix", u"UTP");
-  DWORD index = 1;
-  RegSetValueExW(key, u"Index", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&index), sizeof index);
-  RegCloseKey(key);
-  EXPECT_NE(ActivateDevice(kFakeKey, 0), nullptr);
-
-  DeviceHandle =
-      CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(DeviceHandle, INVALID_HANDLE_VALUE);
+  fake_ = ActivateFakeUtp();
+  EXPECT_NE(fake_, nullptr);
+  if (fake_ == nullptr) std::abort();
   return *fake_;
 }
 
 HINSTANCE UtilityTest::NorvikInstance() {
-  HMODULE module = ce::image::loadHostModule(NORVIK_MODULE, u"\\Storage Card\\Setup\\Norvik.exe");
+  HINSTANCE module = LoadNorvikModule();
   EXPECT_NE(module, nullptr);
   return module;
 }

@@ -1,0 +1,51 @@
+#include "fake_utp_setup.h"
+
+#include <string>
+
+#include "ce/image.h"
+#include "command_client.h"
+
+namespace {
+
+constexpr char16_t kFakeKey[] = u"Drivers\\UtilityTest\\FakeUTP";
+constexpr char16_t kFakeModule[] = u"\\Windows\\FakeUTP.dll";
+
+bool SetString(HKEY key, LPCWSTR name, const std::u16string& value) {
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+}
+
+bool WriteKey() {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFakeKey, 0, nullptr, 0, 0, nullptr, &key,
+                      &disposition) != ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD index = 1;
+  bool ok = SetString(key, u"DLL", kFakeModule) && SetString(key, u"Prefix", u"UTP") &&
+            RegSetValueExW(key, u"Index", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&index),
+                           sizeof index) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+}  // namespace
+
+FakeUtpController* ActivateFakeUtp() {
+  HMODULE module = ce::image::loadHostModule(FAKE_UTP_MODULE, kFakeModule);
+  if (module == nullptr) return nullptr;
+  auto instance =
+      reinterpret_cast<FakeUtpController* (*)()>(GetProcAddressW(module, u"FakeUtpInstance"));
+  if (instance == nullptr || !WriteKey() || ActivateDevice(kFakeKey, 0) == nullptr) {
+    return nullptr;
+  }
+  DeviceHandle =
+      CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (DeviceHandle == INVALID_HANDLE_VALUE) return nullptr;
+  return instance();
+}
+
+HINSTANCE LoadNorvikModule() {
+  return ce::image::loadHostModule(NORVIK_MODULE, u"\\Storage Card\\Setup\\Norvik.exe");
+}
