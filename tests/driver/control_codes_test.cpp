@@ -1,0 +1,272 @@
+// Every control code's results and failure rules, the stream entries and the
+// command channel's turn-taking among clients.
+#include <ce/clock.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "driver_fixture.h"
+#include "utp_control_codes.h"
+
+namespace driver_test {
+namespace {
+
+constexpr DWORD kUntouched = 0xDEADBEEF;
+
+struct CodeCase {
+  const char* name;
+  DWORD code;
+  const char* in;
+  DWORD outLen;
+  BOOL ok;
+  DWORD bytes;
+  const char* out;  // the whole output buffer after the call (EE: untouched)
+  DWORD error;
+};
+
+class ControlCodeTest : public DriverTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(ControlCodeTest, driver_ControlCodeResult) {
+  ASSERT_TRUE(attach());
+  const CodeCase& c = GetParam();
+  const IoResult r = ioctl(c.code, Hex(c.in), c.outLen);
+  EXPECT_EQ(r.ok, c.ok);
+  EXPECT_EQ(r.bytes, c.bytes);
+  EXPECT_EQ(HexText(r.out), c.out);
+  EXPECT_EQ(r.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ControlCodeTest,
+    ::testing::Values(
+        CodeCase{"Reserved", 1, "", 4, FALSE, 0, "EE EE EE EE", 0},
+        CodeCase{"Code0", 0, "", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"Code2", 2, "01", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"Code5", 5, "01", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"Code21", 21, "01", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"Code26", 26, "01", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"CodeHuge", 0x80000000, "", 4, FALSE, kUntouched, "EE EE EE EE", 87},
+        CodeCase{"SetRotation", 3, "07", 2, TRUE, 1, "01 EE", 0},
+        CodeCase{"SetRotationNoInput", 3, "", 1, FALSE, 0, "EE", 0},
+        CodeCase{"SetReportModeNoOutput", 4, "02", 0, FALSE, 0, "", 0},
+        CodeCase{"SetHidMode", 17, "09", 1, TRUE, 1, "01", 0},
+        CodeCase{"GetRotation", 7, "", 2, TRUE, 1, "00 EE", 0},
+        CodeCase{"GetRotationNoOutput", 7, "", 0, FALSE, 0, "", 0},
+        CodeCase{"GetReportMode", 10, "", 1, TRUE, 1, "00", 0},
+        CodeCase{"GetHidMode", 25, "", 1, TRUE, 1, "02", 0},
+        CodeCase{"SendNothing", 13, "", 1, FALSE, 0, "EE", 0},
+        CodeCase{"SendSixteen", 13, "01 0E 01 53 50 33 38 30 30 30 31 0D 00 00 00 00", 1, FALSE, 0,
+                 "EE", 0},
+        CodeCase{"SendFifteen", 13, "01 0D 01 53 50 33 38 30 30 30 31 0D 00 00 00", 1, TRUE, 1,
+                 "01", 0},
+        CodeCase{"SendTwelve", 13, "01 0A 01 53 50 33 38 30 30 30 31 0D", 2, TRUE, 1, "01 EE", 0},
+        CodeCase{"SendWithoutOutput", 13, "01 03 01 52 0D", 0, FALSE, 0, "", 0},
+        CodeCase{"ReadNoOutput", 14, "", 0, FALSE, 0, "", 0},
+        CodeCase{"ReadAcknowledgement", 14, "", 10, TRUE, 3, "01 30 0D EE EE EE EE EE EE EE", 0},
+        CodeCase{"QueueCountShort", 15, "", 3, FALSE, 0, "EE EE EE", 0},
+        CodeCase{"QueueCount", 15, "", 5, TRUE, 4, "00 00 00 00 EE", 0},
+        CodeCase{"ClearQueue", 16, "", 1, TRUE, 1, "01", 0},
+        CodeCase{"ClearQueueNoOutput", 16, "", 0, FALSE, 0, "", 0},
+        CodeCase{"CapturedPoint", 18, "", 10, TRUE, 9, "00 00 00 00 00 00 00 00 00 EE", 0},
+        CodeCase{"CapturedPointShort", 18, "", 8, FALSE, 0, "EE EE EE EE EE EE EE EE", 0},
+        CodeCase{"StartCapture", 19, "05 02", 1, TRUE, 0, "EE", 0},
+        CodeCase{"StartCaptureLastEntry", 19, "05 08", 0, TRUE, 0, "", 0},
+        CodeCase{"StartCaptureOneByte", 19, "05", 1, FALSE, 0, "EE", 0},
+        CodeCase{"StartCapturePastTable", 19, "05 09", 1, FALSE, 0, "EE", 0},
+        CodeCase{"StartCaptureFarPastTable", 19, "05 FF", 1, FALSE, 0, "EE", 0},
+        CodeCase{"CaptureDone", 20, "", 1, TRUE, 1, "00", 0},
+        CodeCase{"CaptureDoneNoOutput", 20, "", 0, FALSE, 0, "", 0}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+
+using ControlCodesTest = DriverTest;
+
+TEST_F(ControlCodesTest, driver_NullBuffersWithLengthsFailCleanly) {
+  ASSERT_TRUE(attach());
+  const DWORD codes[] = {3, 4, 7, 10, 13, 14, 15, 16, 17, 18, 19, 20, 25};
+  for (DWORD code : codes) {
+    DWORD bytes = kUntouched;
+    SetLastError(0);
+    EXPECT_FALSE(ioControl_(1, code, nullptr, 16, nullptr, 16, &bytes)) << code;
+    EXPECT_EQ(bytes, 0u) << code;
+    EXPECT_EQ(GetLastError(), 0u) << code;
+  }
+  // Without a bytes-returned pointer the call still works.
+  BYTE out = 0xEE;
+  EXPECT_TRUE(ioControl_(1, UTP_CODE_GET_HID_MODE, nullptr, 0, &out, 1, nullptr));
+  EXPECT_EQ(out, 2);
+  EXPECT_EQ(usb.commandsSent().size(), 4u);  // code 13 sent nothing
+}
+
+TEST_F(ControlCodesTest, driver_SettingCodesWriteTheRegistryOnly) {
+  ASSERT_TRUE(attach());
+  DWORD stored = 0;
+  ASSERT_TRUE(ioctl(UTP_CODE_SET_ROTATION, {7}, 1).ok);
+  EXPECT_TRUE(readDword(u"Rotation", stored));
+  EXPECT_EQ(stored, 7u);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_ROTATION, {}, 1).out, Bytes{7});
+
+  ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {9}, 1).ok);
+  EXPECT_TRUE(readDword(u"HIDMode", stored));
+  EXPECT_EQ(stored, 2u);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
+  ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {3}, 1).ok);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{3});
+
+  const IoResult noOutput = ioctl(UTP_CODE_SET_REPORT_MODE, {0xFE}, 0);
+  EXPECT_FALSE(noOutput.ok);
+  EXPECT_EQ(noOutput.bytes, 0u);
+  EXPECT_TRUE(readDword(u"ReportMode", stored));
+  EXPECT_EQ(stored, 0xFEu);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_REPORT_MODE, {}, 1).out, Bytes{0xFE});
+  EXPECT_EQ(usb.commandsSent().size(), 4u);
+
+  // The next attach brings the stored values back into range; the key keeps them.
+  ASSERT_TRUE(detach());
+  ASSERT_TRUE(attach());
+  EXPECT_EQ(ioctl(UTP_CODE_GET_ROTATION, {}, 1).out, Bytes{0});
+  EXPECT_EQ(ioctl(UTP_CODE_GET_REPORT_MODE, {}, 1).out, Bytes{0});
+  EXPECT_TRUE(readDword(u"Rotation", stored));
+  EXPECT_EQ(stored, 7u);
+}
+
+TEST_F(ControlCodesTest, driver_SettingCodeWithoutKeyKeepsTheValueAndFails) {
+  ASSERT_TRUE(attach());
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath().c_str()), ERROR_SUCCESS);
+  const IoResult r = ioctl(UTP_CODE_SET_ROTATION, {2}, 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.bytes, 0u);
+  EXPECT_EQ(HexText(r.out), "EE");
+  EXPECT_EQ(ioctl(UTP_CODE_GET_ROTATION, {}, 1).out, Bytes{2});
+}
+
+TEST_F(ControlCodesTest, driver_SendReportsSuccessAlsoWhenTheTransferFails) {
+  ASSERT_TRUE(attach());
+  usb.vendorFails = true;
+  const IoResult r = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 0A 01 53 50 33 38 30 30 30 31 0D"), 1);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.bytes, 1u);
+  EXPECT_EQ(r.out, Bytes{1});
+  const IoResult read = ioctl(UTP_CODE_READ_REPLY, {}, 10);
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.bytes, 0u);
+}
+
+TEST_F(ControlCodesTest, driver_ReadWithoutReplyIsTrueWithNothing) {
+  ASSERT_TRUE(attach());
+  usb.controller = NeverAnswer;
+  const IoResult r = ioctl(UTP_CODE_READ_REPLY, {}, 10);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.bytes, 0u);
+  EXPECT_EQ(HexText(r.out), "EE EE EE EE EE EE EE EE EE EE");
+}
+
+TEST_F(ControlCodesTest, driver_CaptureRequestNeverCompletes) {
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_START_CAPTURE, Hex("05 02"), 0).ok);
+  EXPECT_EQ(HexText(ioctl(UTP_CODE_GET_CAPTURED_POINT, {}, 9).out), "00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(ioctl(UTP_CODE_IS_CAPTURE_DONE, {}, 1).out, Bytes{0});
+}
+
+TEST_F(ControlCodesTest, driver_StreamEntriesWithoutDataPath) {
+  ASSERT_TRUE(attach());
+  using InitFn = DWORD (*)(DWORD);
+  using OpenFn = DWORD (*)(DWORD, DWORD, DWORD);
+  using BoolFn = BOOL (*)(DWORD);
+  using ReadFn = DWORD (*)(DWORD, LPVOID, DWORD);
+  using WriteFn = DWORD (*)(DWORD, LPCVOID, DWORD);
+  using SeekFn = DWORD (*)(DWORD, long, DWORD);
+  const DWORD context = exported<InitFn>("UTP_Init")(0);
+  EXPECT_NE(context, 0u);
+  EXPECT_NE(context, 1u);  // the activation's handle, once known
+  EXPECT_EQ(exported<OpenFn>("UTP_Open")(context, GENERIC_READ, 0), context);
+  EXPECT_TRUE(exported<BoolFn>("UTP_Close")(context));
+  EXPECT_TRUE(exported<BoolFn>("UTP_Deinit")(context));
+  BYTE buffer[4] = {};
+  SetLastError(0);
+  EXPECT_EQ(exported<ReadFn>("UTP_Read")(context, buffer, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(GetLastError(), 50u);
+  SetLastError(0);
+  EXPECT_EQ(exported<WriteFn>("UTP_Write")(context, buffer, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(GetLastError(), 50u);
+  SetLastError(0);
+  EXPECT_EQ(exported<SeekFn>("UTP_Seek")(context, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(GetLastError(), 50u);
+  using PowerFn = void (*)(DWORD);
+  exported<PowerFn>("UTP_PowerUp")(context);
+  exported<PowerFn>("UTP_PowerDown")(context);
+  EXPECT_TRUE(ioctl(UTP_CODE_GET_ROTATION, {}, 1).ok);
+}
+
+// Command channel turn-taking runs at real device speed: the lease is device time.
+class ChannelTurnTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    ce::clock::setSpeed(1);
+  }
+};
+
+TEST_F(ChannelTurnTest, driver_ReplyReadStaysWithItsCommand) {
+  usb.controller = [](const Bytes& last) {
+    return Bytes{0x01, 0x01, last.size() > 3 ? last[3] : BYTE(0)};
+  };
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  // Another client's exchange waits until this thread has read its reply.
+  auto other = std::async(std::launch::async, [&] {
+    DriverTest::IoResult sent = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1);
+    return sent.ok && ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0] == 'P';
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const IoResult mine = ioctl(UTP_CODE_READ_REPLY, {}, 10);
+  EXPECT_EQ(mine.bytes, 1u);
+  EXPECT_EQ(mine.out[0], 'R');
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(other.get());
+}
+
+TEST_F(ChannelTurnTest, driver_ClientThatNeverReadsBlocksOthersOnlyForTheLease) {
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  const uint32_t start = GetTickCount();
+  auto other = std::async(std::launch::async, [&] {
+    return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1).ok &&
+           ioctl(UTP_CODE_READ_REPLY, {}, 10).bytes == 3;
+  });
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(other.get());
+  EXPECT_GE(GetTickCount() - start, 900u);  // it did wait for the first client
+  EXPECT_EQ(HexText(usb.commandsSent().back()), "01 04 01 50 44 0D");
+}
+
+TEST_F(ControlCodesTest, driver_UnplugWaitsForControlCodeInFlight) {
+  ASSERT_TRUE(attach());
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> reading{false};
+  usb.controller = [&](const Bytes&) {
+    reading = true;
+    released.wait();
+    return Hex("01 03 01 30 0D");
+  };
+  auto read = std::async(std::launch::async, [&] { return ioctl(UTP_CODE_READ_REPLY, {}, 10); });
+  ASSERT_TRUE(Eventually([&] { return reading.load(); }));
+  auto unplugged = std::async(std::launch::async, [&] { return detach(); });
+  // Once unhooked, new calls find no device ...
+  ASSERT_TRUE(
+      Eventually([&] { return ioctl(UTP_CODE_GET_ROTATION, {}, 1).error == ERROR_DEV_NOT_EXIST; }));
+  // ... but the instance stays until the call in flight has returned.
+  EXPECT_EQ(unplugged.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_EQ(liveDelta("stream-devices"), 1);
+  release.set_value();
+  const IoResult r = read.get();
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.bytes, 3u);
+  ASSERT_EQ(unplugged.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(unplugged.get());
+  expectNothingLeft();
+}
+
+}  // namespace
+}  // namespace driver_test

@@ -1,0 +1,132 @@
+// A stand-in for the USB stack's function table, for tests that must see exact bytes:
+// it records every call and completes transfers the way the test says.
+#pragma once
+#include <windows.h>
+
+#include <usbdi.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace driver_test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ControlRecord {
+  std::array<uint8_t, 8> setup;
+  DWORD flags;
+  Bytes data;  // OUT: the bytes sent; IN: the bytes returned
+};
+
+// Answers a GET_REPORT: the 12 reply bytes, given the last SET_REPORT data.
+using Controller = std::function<Bytes(const Bytes& lastCommand)>;
+Bytes AcknowledgeEverything(const Bytes& lastCommand);
+Bytes NeverAnswer(const Bytes& lastCommand);
+
+class FakeUsb {
+ public:
+  FakeUsb();
+  ~FakeUsb();
+  FakeUsb(const FakeUsb&) = delete;
+  FakeUsb& operator=(const FakeUsb&) = delete;
+
+  LPCUSB_FUNCS funcs() const { return &funcs_; }
+  USB_HANDLE device() const;
+
+  // What GetDeviceInfo reports: one configuration, one interface, one interrupt IN
+  // endpoint with wMaxPacketSize 8. Tests change these before the attach.
+  USB_ENDPOINT endpoint{};
+  USB_INTERFACE usbInterface{};
+  USB_CONFIGURATION config{};
+  USB_DEVICE usbDevice{};
+
+  bool noDeviceInfo = false;
+  bool pipeFails = false;
+  bool interruptFails = false;
+  bool vendorFails = false;
+  bool statusFails = false;
+  Controller controller = AcknowledgeEverything;
+
+  std::vector<ControlRecord> controls();
+  // The data of every SET_REPORT, in order.
+  std::vector<Bytes> commandsSent();
+  size_t replyRequests();
+
+  // Interrupt transfers.
+  size_t interruptsIssued();
+  DWORD lastInterruptLength();
+  DWORD lastInterruptFlags();
+  USB_TRANSFER lastInterruptTransfer();
+  // Ends the pending interrupt transfer with `data` (cut to the transfer's length).
+  void completeInterrupt(const Bytes& data);
+  // Until `count` interrupt transfers have been issued (false after a bounded wait).
+  bool waitInterruptsIssued(size_t count);
+
+  size_t featureRequests();
+  DWORD lastFeatureFlags();
+
+  // The registered notification routine, called as the stack would.
+  bool notificationRegistered();
+  BOOL notify(DWORD code);
+
+  int openPipes();
+  int openTransfers();
+  int doubleCloses();
+
+  // The routines behind the table (public for the table's static thunks).
+  struct Transfer {
+    bool complete = false;
+    bool closed = false;
+    DWORD bytes = 0;
+    DWORD error = USB_NO_ERROR;
+    LPTRANSFER_NOTIFY_ROUTINE routine = nullptr;
+    LPVOID parameter = nullptr;
+    LPVOID buffer = nullptr;
+    DWORD length = 0;
+  };
+  LPCUSB_DEVICE getDeviceInfo();
+  USB_PIPE openPipe();
+  BOOL closePipe(USB_PIPE pipe);
+  USB_TRANSFER issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                           LPCUSB_DEVICE_REQUEST setup, LPVOID buffer);
+  USB_TRANSFER issueInterrupt(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                              DWORD length, LPVOID buffer);
+  BOOL isComplete(USB_TRANSFER transfer);
+  BOOL status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error);
+  BOOL closeTransfer(USB_TRANSFER transfer);
+  USB_TRANSFER setFeature(DWORD flags);
+  BOOL registerNotification(LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter);
+
+ private:
+  Transfer* newTransfer();
+
+  USB_FUNCS funcs_{};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ControlRecord> controls_;
+  Bytes lastCommand_;
+  std::deque<std::unique_ptr<Transfer>> transfers_;
+  Transfer* pendingInterrupt_ = nullptr;
+  size_t interruptsIssued_ = 0;
+  DWORD lastInterruptLength_ = 0;
+  DWORD lastInterruptFlags_ = 0;
+  Transfer* lastInterrupt_ = nullptr;
+  size_t featureRequests_ = 0;
+  DWORD lastFeatureFlags_ = 0;
+  int openPipes_ = 0;
+  int doubleCloses_ = 0;
+  LPDEVICE_NOTIFY_ROUTINE notifyRoutine_ = nullptr;
+  LPVOID notifyParameter_ = nullptr;
+};
+
+// "01 0A 01 53 50 ..." as bytes.
+Bytes Hex(const char* text);
+std::string HexText(const Bytes& bytes);
+
+}  // namespace driver_test

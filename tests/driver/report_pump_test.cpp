@@ -1,0 +1,145 @@
+// The report pump: decode of every status and report ID, lengths, packet sizes, and
+// when the report thread ends.
+#include <cstdio>
+
+#include "driver_fixture.h"
+
+namespace driver_test {
+namespace {
+
+std::string PointerText(DWORD flags, DWORD x, DWORD y) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "mouse_event 0x%X %u %u", flags, x, y);
+  return text;
+}
+
+class ReportPumpTest : public DriverTest {
+ protected:
+  void start() {
+    ASSERT_TRUE(attach());
+    ASSERT_TRUE(usb.waitInterruptsIssued(1));
+    ASSERT_EQ(liveDelta("threads"), 1);
+  }
+  // Ends the pending transfer with `report`; true when the thread went on with a new one.
+  bool offer(const Bytes& report) {
+    const size_t issued = usb.interruptsIssued();
+    usb.completeInterrupt(report);
+    if (!Eventually([&] { return usb.interruptsIssued() > issued || liveDelta("threads") == 0; }))
+      return false;
+    return usb.interruptsIssued() > issued;
+  }
+};
+
+struct DecodeCase {
+  const char* report;
+  DWORD flags;  // 0: nothing injected, the thread ends
+};
+
+class ReportDecodeTest : public ReportPumpTest, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(ReportDecodeTest, driver_ReportBecomesTwoPointerEventsOrEndsTheThread) {
+  start();
+  const bool goesOn = offer(Hex(GetParam().report));
+  const std::vector<std::string> pointer = TraceLines("pointer");
+  if (GetParam().flags == 0) {
+    EXPECT_FALSE(goesOn);
+    EXPECT_TRUE(pointer.empty());
+    EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+    return;
+  }
+  EXPECT_TRUE(goesOn);
+  ASSERT_EQ(pointer.size(), 2u);
+  EXPECT_EQ(pointer[0], PointerText(GetParam().flags, 4096, 8192));
+  EXPECT_EQ(pointer[1], PointerText(GetParam().flags | 1, 4096, 8192));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportDecodeTest,
+    ::testing::Values(
+        DecodeCase{"02 01 00 01 00 02", 0x8002}, DecodeCase{"02 02 00 01 00 02", 0x8002},
+        DecodeCase{"02 03 00 01 00 02", 0x8002}, DecodeCase{"02 05 00 01 00 02", 0x8002},
+        DecodeCase{"02 00 00 01 00 02", 0x8004}, DecodeCase{"02 04 00 01 00 02", 0x8004},
+        DecodeCase{"02 06 00 01 00 02", 0x8004}, DecodeCase{"03 01 00 01 00 02", 0x8002},
+        DecodeCase{"03 00 00 01 00 02", 0x8004}, DecodeCase{"01 01 00 01 00 02", 0},
+        DecodeCase{"04 01 00 01 00 02", 0}, DecodeCase{"02 01 00 01 00", 0},
+        DecodeCase{"02 01 00 01 00 02 00 00", 0}));
+
+TEST_F(ReportPumpTest, driver_CoordinatesAreScaledBySixteenWithoutClamping) {
+  start();
+  ASSERT_TRUE(offer(Hex("02 01 FF 0F 00 00")));
+  ASSERT_TRUE(offer(Hex("02 01 FF FF 34 12")));
+  const std::vector<std::string> pointer = TraceLines("pointer");
+  ASSERT_EQ(pointer.size(), 4u);
+  EXPECT_EQ(pointer[0], PointerText(0x8002, 65520, 0));
+  EXPECT_EQ(pointer[2], PointerText(0x8002, 0xFFFF0, 0x12340));
+}
+
+TEST_F(ReportPumpTest, driver_HeldTouchSendsButtonDownForEveryReport) {
+  start();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
+  ASSERT_TRUE(offer(Hex("02 00 00 01 00 02")));
+  const std::vector<std::string> pointer = TraceLines("pointer");
+  ASSERT_EQ(pointer.size(), 8u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pointer[2 * i], PointerText(0x8002, 4096, 8192));
+  EXPECT_EQ(pointer[6], PointerText(0x8004, 4096, 8192));
+  EXPECT_EQ(pointer[7], PointerText(0x8005, 4096, 8192));
+  // Each new report transfer replaced the last one: open are the pending report
+  // transfer, the last command exchange's and the attach-time feature request's.
+  EXPECT_EQ(usb.openTransfers(), 3);
+}
+
+TEST_F(ReportPumpTest, driver_TransfersAreInWithAtMostEightBytes) {
+  struct Case {
+    USHORT maxPacket;
+    DWORD length;
+  } cases[] = {{8, 8}, {64, 8}, {6, 6}, {4, 4}};
+  for (const Case& c : cases) {
+    usb.endpoint.Descriptor.wMaxPacketSize = c.maxPacket;
+    start();
+    EXPECT_EQ(usb.lastInterruptLength(), c.length) << c.maxPacket;
+    EXPECT_EQ(usb.lastInterruptFlags(), 0x380u);
+    ASSERT_TRUE(detach());
+    expectNothingLeft();
+  }
+}
+
+TEST_F(ReportPumpTest, driver_FourBytePacketsNeverMakeAReport) {
+  usb.endpoint.Descriptor.wMaxPacketSize = 4;
+  start();
+  EXPECT_FALSE(offer(Hex("02 01 00 01 00 02")));
+  EXPECT_TRUE(TraceLines("pointer").empty());
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+}
+
+TEST_F(ReportPumpTest, driver_StatusQueryFailureEndsTheThreadWithItsMessage) {
+  start();
+  char expected[80];
+  std::snprintf(expected, sizeof(expected), "!TAVRIN: Error in GetTransferStatus(0x%X)",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(usb.lastInterruptTransfer())));
+  usb.statusFails = true;
+  EXPECT_FALSE(offer(Hex("02 01 00 01 00 02")));
+  EXPECT_GE(FindTrace("debug", expected), 0);
+  EXPECT_TRUE(TraceLines("pointer").empty());
+}
+
+TEST_F(ReportPumpTest, driver_TransferThatCannotBeIssuedEndsTheThreadNotTheDevice) {
+  usb.interruptFails = true;
+  BOOL accepted = FALSE;
+  ASSERT_TRUE(attach(&accepted));
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_GE(FindTrace("debug", "TAVRIN::IssueInterruptTransfer Error!!!"), 0);
+  // The stream device keeps working.
+  EXPECT_TRUE(ioctl(7, {}, 1).ok);
+}
+
+TEST_F(ReportPumpTest, driver_UnplugWithTransferPendingEndsThreadAndInjectsNothing) {
+  start();
+  ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
+  EXPECT_TRUE(detach());
+  expectNothingLeft();
+  EXPECT_EQ(TraceLines("pointer").size(), 2u);
+}
+
+}  // namespace
+}  // namespace driver_test
