@@ -1,0 +1,96 @@
+#include "cesim_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace ce::cesim::test {
+
+int spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::filesystem::path& out, const std::filesystem::path& err,
+          const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int in = open("/dev/null", O_RDONLY);
+  dup2(o, 1);
+  dup2(e, 2);
+  dup2(in, 0);
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  execv(program.c_str(), raw.data());
+  _exit(127);
+}
+
+int waitFor(int pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "killed after " << seconds << " s";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void CesimTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cesim-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+}
+
+void CesimTest::TearDown() {
+  std::error_code ec;
+  if (!HasFailure()) std::filesystem::remove_all(dir_, ec);
+}
+
+std::filesystem::path CesimTest::write(const std::string& name, const std::string& text) {
+  std::ofstream(dir_ / name, std::ios::binary) << text;
+  return dir_ / name;
+}
+
+Run CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
+  std::vector<std::string> all = args;
+  Run run;
+  // The child runs in the test's folder, so relative paths (shot) land there.
+  std::vector<std::string> shell{"-c", "cd \"$0\" && exec \"$@\"", dir_.string(), CESIM_PATH};
+  shell.insert(shell.end(), all.begin(), all.end());
+  int pid = spawn("/bin/sh", shell, dir_ / "stdout.txt", dir_ / "stderr.txt");
+  run.status = waitFor(pid, seconds);
+  run.out = readFile(dir_ / "stdout.txt");
+  run.err = readFile(dir_ / "stderr.txt");
+  return run;
+}
+
+Run CesimTest::scenario(const std::string& text, std::vector<std::string> args,
+                        const std::string& name) {
+  args.insert(args.begin(), {"--speed", "50"});
+  args.push_back(write(name, text).string());
+  return cesim(args);
+}
+
+}  // namespace ce::cesim::test

@@ -1,0 +1,44 @@
+// Runs build/cesim as a child process with a time limit, in a temporary folder per test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ce::cesim::test {
+
+struct Run {
+  int status = -1;  // the exit status; -1 when cesim died or was killed
+  std::string out;
+  std::string err;
+};
+
+// Starts `program` with `args`; returns its pid. Standard output and error go to files.
+int spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::filesystem::path& out, const std::filesystem::path& err,
+          const std::map<std::string, std::string>& environment = {});
+// Waits at most `seconds` (killing the child after that); the exit status or -1.
+int waitFor(int pid, double seconds);
+
+std::string readFile(const std::filesystem::path& file);
+
+class CesimTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A file in the test's folder.
+  std::filesystem::path write(const std::string& name, const std::string& text);
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  // cesim with these arguments, run in the test's folder.
+  Run cesim(const std::vector<std::string>& args, double seconds = 120);
+  // cesim on a scenario text written to `name`, with fast device time.
+  Run scenario(const std::string& text, std::vector<std::string> args = {},
+               const std::string& name = "s.cesim");
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace ce::cesim::test

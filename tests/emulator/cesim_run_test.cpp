@@ -1,0 +1,276 @@
+// cesim as its users run it: exit statuses and messages, the state folder, the trace lines
+// of its own making and the capture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "cesim_process.h"
+
+namespace ce::cesim::test {
+namespace {
+
+const std::string kKey =
+    "HKEY_LOCAL_MACHINE\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM";
+// The client key as the installer writes it for 7643/1.
+const std::string kDriverKeys = "reg " + kKey + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n" +
+                                "reg " + kKey + " Prefix \"UTP\"\n" + "reg " + kKey +
+                                " Index dword:1\n" + "reg " + kKey + " Rotation dword:0\n" +
+                                "reg " + kKey + " ReportMode dword:0\n" + "reg " + kKey +
+                                " HIDMode dword:2\n" + "reg " + kKey + " EnableRight dword:1\n";
+
+using CesimRun = CesimTest;
+
+TEST_F(CesimRun, ABadOptionExitsWith2AndTheUsage) {
+  Run run = cesim({"--colour", "blue", "x.cesim"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cesim: unknown option \"--colour\""), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("usage: cesim"), std::string::npos) << run.err;
+}
+
+TEST_F(CesimRun, HelpExitsWith0) {
+  Run run = cesim({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: cesim", 0), 0u) << run.out;
+}
+
+TEST_F(CesimRun, ABadLineExitsWith2BeforeAnythingRuns) {
+  Run run = scenario("reg HKLM\\Software\\Early Value dword:1\ntouch 10\n",
+                     {"--state", path("state").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, path("s.cesim").string() + ":2: touch: expected Y\n");
+  EXPECT_FALSE(std::filesystem::exists(path("state") / "registry.reg"));
+}
+
+struct BadBeforeRun {
+  const char* line;
+  const char* message;
+};
+
+class CesimChecksBeforeRunning : public CesimTest,
+                                 public testing::WithParamInterface<BadBeforeRun> {};
+
+TEST_P(CesimChecksBeforeRunning, WhatOnlyTheDeviceKnows) {
+  Run run = scenario(std::string("wait 1\n") + GetParam().line + "\n", {"--screen", "320x240"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, path("s.cesim").string() + ":2: " + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimChecksBeforeRunning,
+    testing::Values(BadBeforeRun{"touch 320 10",
+                                 "touch: expected a pixel inside the 320x240 screen, found 320,10"},
+                    BadBeforeRun{"drag 0 0 10 240",
+                                 "drag: expected a pixel inside the 320x240 screen, found 10,240"},
+                    BadBeforeRun{"expect pixel 0 999 000000",
+                                 "expect: expected a pixel inside the 320x240 screen, found 0,999"},
+                    BadBeforeRun{"panel bumpy",
+                                 "panel: expected a panel profile (ideal, typical, warped), "
+                                 "found \"bumpy\""}));
+
+TEST_F(CesimRun, AnUnknownFaultIsABadLine) {
+  Run run = scenario("plug 7643 1 no-such-fault\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind(path("s.cesim").string() + ":1: plug: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("no-such-fault"), std::string::npos) << run.err;
+}
+
+TEST_F(CesimRun, AFailedExpectExitsWith1NamingLineExpectedAndFound) {
+  Run run = scenario("wait 1\nexpect window Nowhere\nexpect window Nowhere\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.err.rfind(path("s.cesim").string() + ":2: expected a window \"Nowhere\", found ", 0), 0u)
+      << run.err;
+}
+
+TEST_F(CesimRun, ARunToTheEndWithEveryExpectHeldExitsWith0) {
+  Run run = scenario(
+      "reg HKLM\\Software\\T Name \"va lue\"\n"
+      "expect reg HKLM\\Software\\T Name \"va lue\"\n"
+      "expect no-window Nowhere\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CesimRun, ScenarioFromStandardInputAndTraceToStandardOutput) {
+  write("in.cesim", "wait 5\n");
+  std::vector<std::string> shell{"-c", "cd \"$0\" && exec \"$1\" --trace - - < in.cesim",
+                                 dir_.string(), CESIM_PATH};
+  int pid = spawn("/bin/sh", shell, path("o.txt"), path("e.txt"));
+  EXPECT_EQ(waitFor(pid, 60), 0) << readFile(path("e.txt"));
+  EXPECT_NE(readFile(path("o.txt")).find("\tscenario\tstdin:1: wait 5\n"), std::string::npos)
+      << readFile(path("o.txt"));
+}
+
+TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
+  write("s.cesim", "wait 1\n");
+  Run noImage = cesim({"--image", path("no-image").string(), "s.cesim"});
+  EXPECT_EQ(noImage.status, 2);
+  EXPECT_EQ(noImage.err, "cesim: no image folder " + path("no-image").string() + "\n");
+
+  Run noScenario = cesim({"missing.cesim"});
+  EXPECT_EQ(noScenario.status, 2);
+  EXPECT_EQ(noScenario.err, "cesim: cannot read the scenario missing.cesim\n");
+
+  write("plain-file", "");
+  Run fileAsState = cesim({"--state", path("plain-file").string(), "s.cesim"});
+  EXPECT_EQ(fileAsState.status, 2);
+  EXPECT_NE(fileAsState.err.find("is not a readable, writable folder"), std::string::npos)
+      << fileAsState.err;
+}
+
+TEST_F(CesimRun, TheRegistrySurvivesASecondRunOnTheSameState) {
+  std::string state = path("state").string();
+  Run first = scenario("reg HKLM\\Software\\Kept Count dword:2A\n", {"--state", state}, "a.cesim");
+  ASSERT_EQ(first.status, 0) << first.err;
+  Run second =
+      scenario("expect reg HKLM\\Software\\Kept Count dword:2a\n", {"--state", state}, "b.cesim");
+  EXPECT_EQ(second.status, 0) << second.err;
+  // Without the state folder the value is gone.
+  Run fresh = scenario("expect reg HKLM\\Software\\Kept Count dword:2a\n", {}, "c.cesim");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_NE(fresh.err.find("found no such key"), std::string::npos) << fresh.err;
+}
+
+TEST_F(CesimRun, AHiveCutInTheMiddleOfALineIsRefusedAndLeftAsItWas) {
+  std::string state = path("state").string();
+  ASSERT_EQ(scenario("reg HKLM\\Software\\Cut First \"one\"\n"
+                     "reg HKLM\\Software\\Cut Second \"two\"\n",
+                     {"--state", state}, "a.cesim")
+                .status,
+            0);
+  std::filesystem::path hive = path("state") / "registry.reg";
+  std::string text = readFile(hive);
+  size_t second = text.find("\"Second\"");
+  ASSERT_NE(second, std::string::npos) << text;
+  std::string cut = text.substr(0, second + 5);  // inside the value's name
+  int line = 1 + static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << cut;
+
+  Run run = scenario("reg HKLM\\Software\\Cut Third \"three\"\n", {"--state", state}, "b.cesim");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind(hive.string() + ":" + std::to_string(line) + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(readFile(hive), cut);
+}
+
+// The lines of one kind, without their time stamps.
+std::vector<std::string> traceTexts(const std::string& trace, const std::string& kind) {
+  std::vector<std::string> out;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos && line.compare(tab + 1, kind.size() + 1, kind + "\t") == 0) {
+      out.push_back(line.substr(tab + kind.size() + 2));
+    }
+  }
+  return out;
+}
+
+TEST_F(CesimRun, TheIoctlLineTracesCallResultBytesOutputAndError) {
+  Run run = scenario(kDriverKeys +
+                         "plug 7643 1\n"
+                         "ioctl UTP1: 3 07 1\n"  // set rotation: one byte out
+                         "ioctl UTP1: 7 - 4\n"   // get rotation into a longer buffer
+                         "ioctl UTP1: 2 - 4\n"   // no such code: the count is left alone
+                         "ioctl UTP9: 7 - 1\n"   // no such device
+                         "expect reg " +
+                         kKey + " Rotation dword:7\n",
+                     {"--trace", "trace.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> ioctl = traceTexts(readFile(path("trace.txt")), "ioctl");
+  ASSERT_EQ(ioctl.size(), 4u);
+  EXPECT_EQ(ioctl[0], "UTP1: code=3 in=07 ret=1 bytes=1 out=01 error=0");
+  EXPECT_EQ(ioctl[1], "UTP1: code=7 in= ret=1 bytes=1 out=07000000 error=0");
+  EXPECT_EQ(ioctl[2], "UTP1: code=2 in= ret=0 bytes=untouched out=00000000 error=87");
+  EXPECT_EQ(ioctl[3].rfind("UTP9: open failed error=", 0), 0u) << ioctl[3];
+}
+
+TEST_F(CesimRun, TheCaptureHoldsTheControlTransfersForTshark) {
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark";
+  Run run = scenario(kDriverKeys + "plug 7643 1\ntouch 100 100\nunplug\n",
+                     {"--pcap", path("usb.pcap").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> shell{
+      "-c", "exec tshark -r \"$0\" -T fields -e usb.transfer_type -e usb.setup.bRequest",
+      path("usb.pcap").string()};
+  int pid = spawn("/bin/sh", shell, path("tshark.txt"), path("tshark-err.txt"));
+  ASSERT_EQ(waitFor(pid, 60), 0) << readFile(path("tshark-err.txt"));
+  std::string fields = readFile(path("tshark.txt"));
+  // Control transfers (type 2): GET_DESCRIPTOR (6), SET_CONFIGURATION (9) and the HID
+  // SET_REPORT (9) and GET_REPORT (1) of the settings push.
+  EXPECT_NE(fields.find("0x02\t6"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("0x02\t9"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("0x02\t1"), std::string::npos) << fields;
+}
+
+TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
+  Run install = scenario("usb-install \\Storage Card\\nothing.dll\n");
+  EXPECT_EQ(install.status, 2);
+  EXPECT_EQ(install.err, path("s.cesim").string() +
+                             ":1: no driver module \\Storage Card\\nothing.dll in the image\n");
+  Run program = scenario("run \\Storage Card\\nothing.exe\n");
+  EXPECT_EQ(program.status, 2);
+  EXPECT_EQ(program.err.rfind(path("s.cesim").string() + ":1: cannot run \\Storage "
+                                                         "Card\\nothing.exe: ",
+                              0),
+            0u)
+      << program.err;
+}
+
+TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
+  Run run = scenario(
+      "usb-install \\Storage Card\\Setup\\1\\TAVRIN1.dll\n"
+      "expect trace \\Storage Card\\Setup\\1\\TAVRIN1.dll: USBInstallDriver returned 1\n"
+      "expect reg " +
+      kKey + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(CesimRun, ClickWithoutSuchAButtonExitsWith1) {
+  Run run = scenario("click Nothing Like It\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind(path("s.cesim").string() +
+                              ":1: expected a visible button \"Nothing Like It\", found ",
+                          0),
+            0u)
+      << run.err;
+}
+
+TEST_F(CesimRun, PenLinesNeedAPluggedController) {
+  Run run = scenario("touch 1 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, path("s.cesim").string() +
+                         ":1: expected a plugged controller for the pen (click and key need "
+                         "none)\n");
+}
+
+TEST_F(CesimRun, ExpectTraceDoesNotMatchTheScenariosOwnLines) {
+  Run run = scenario("expect trace not-in-any-trace-line\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, path("s.cesim").string() +
+                         ":1: expected a trace line containing \"not-in-any-trace-line\", "
+                         "found none\n");
+}
+
+TEST_F(CesimRun, ATouchBecomesPointerEventsThroughTheDriver) {
+  Run run = scenario(kDriverKeys +
+                         "plug 7643 1\ntouch 320 240\n"
+                         "expect trace mouse_event 0x8002\n"
+                         "expect trace mouse_event 0x8004\n",
+                     {"--trace", "trace.txt"});
+  EXPECT_EQ(run.status, 0) << run.err << readFile(path("trace.txt"));
+}
+
+TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
+  Run run = scenario("shot shots/screen.png\n");
+  EXPECT_EQ(run.status, 1);  // the folder does not exist yet
+  std::filesystem::create_directory(path("shots"));
+  run = scenario("shot shots/screen.png\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(path("shots/screen.png")).substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace ce::cesim::test
