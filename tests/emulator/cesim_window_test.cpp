@@ -1,0 +1,135 @@
+// cesim --window under a virtual X server: the desktop mouse clicks into the device.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "cesim_process.h"
+
+namespace ce::cesim::test {
+namespace {
+
+bool have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Polls a file (host time, bounded) until it contains `text`.
+bool waitForText(const std::filesystem::path& file, const std::string& text, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (readFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+const std::string kOrdane = "run \\Storage Card\\Setup\\Ordane.exe\nwait-for Ordane\n";
+
+class CesimWindow : public CesimTest {
+ protected:
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    CesimTest::SetUp();
+    // -displayfd: the server picks a free display and writes its number.
+    xvfb_ = spawn("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp"},
+                  path("xvfb.txt"), path("xvfb-err.txt"));
+    ASSERT_TRUE(waitForText(path("xvfb.txt"), "\n", 30)) << readFile(path("xvfb-err.txt"));
+    display_ = ":" + readFile(path("xvfb.txt")).substr(0, readFile(path("xvfb.txt")).find('\n'));
+  }
+  void TearDown() override {
+    if (cesim_ > 0) {
+      kill(cesim_, SIGKILL);
+      waitFor(cesim_, 10);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitFor(xvfb_, 10);
+    }
+    CesimTest::TearDown();
+  }
+
+  // cesim --window on `text`; returns once the scenario's last line has started.
+  void startWindow(const std::string& text) {
+    write("w.cesim", text + "wait 1\n");
+    cesim_ = spawn(CESIM_PATH,
+                   {"--window", "--speed", "5", "--trace", path("trace.txt").string(),
+                    path("w.cesim").string()},
+                   path("w-out.txt"), path("w-err.txt"), {{"DISPLAY", display_}});
+    ASSERT_TRUE(waitForText(path("trace.txt"),
+                            "w.cesim:" + std::to_string(lines(text) + 1) + ": wait 1", 60))
+        << readFile(path("w-err.txt")) << readFile(path("trace.txt"));
+  }
+
+  // xdotool clicks the left button at (x, y) of cesim's window.
+  void clickAt(int x, int y) {
+    int search = spawn("/bin/sh", {"-c", "exec xdotool search --sync --name '^cesim$'"},
+                       path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
+    ASSERT_EQ(waitFor(search, 30), 0) << readFile(path("xdo-err.txt"));
+    std::string window = readFile(path("xdo.txt"));
+    window = window.substr(0, window.find('\n'));
+    int click = spawn("/bin/sh",
+                      {"-c", "exec xdotool mousemove --window \"$0\" \"$1\" \"$2\" click 1", window,
+                       std::to_string(x), std::to_string(y)},
+                      path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
+    ASSERT_EQ(waitFor(click, 30), 0) << readFile(path("xdo-err.txt"));
+  }
+
+  // Ends cesim as closing its window does (SDL takes SIGTERM as a quit).
+  int close() {
+    kill(cesim_, SIGTERM);
+    int status = waitFor(cesim_, 30);
+    cesim_ = 0;
+    return status;
+  }
+
+  static int lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  int xvfb_ = 0;
+  int cesim_ = 0;
+  std::string display_;
+};
+
+TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
+  // Where the button is: cesim's own click on it, seen in the pointer trace.
+  Run probe = scenario(kOrdane + "click Install\n", {"--trace", "probe.txt"}, "probe.cesim");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  std::string trace = readFile(path("probe.txt"));
+  size_t at = trace.find("mouse_event 0x8003 ");
+  ASSERT_NE(at, std::string::npos) << trace;
+  long dx = 0, dy = 0;
+  ASSERT_EQ(std::sscanf(trace.c_str() + at, "mouse_event 0x8003 %ld %ld", &dx, &dy), 2);
+  int x = static_cast<int>(dx * 640 / 65536);
+  int y = static_cast<int>(dy * 480 / 65536);
+
+  startWindow(kOrdane);
+  EXPECT_EQ(readFile(path("trace.txt")).find("\tmsgbox\t"), std::string::npos);
+  clickAt(x, y);
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
+      << readFile(path("trace.txt"));
+  EXPECT_EQ(close(), 0) << readFile(path("w-err.txt"));
+}
+
+TEST_F(CesimWindow, WithAControllerPluggedTheMouseIsThePenOnThePanel) {
+  const std::string key =
+      "HKEY_LOCAL_MACHINE\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM";
+  startWindow("reg " + key + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n" + "reg " + key +
+              " Prefix \"UTP\"\n" + "reg " + key + " Index dword:1\n" + "plug 7643 1\n");
+  clickAt(320, 240);
+  // The driver's pair of events for a touch report: button state, then with the move bit.
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8002 ", 60))
+      << readFile(path("trace.txt"));
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8004 ", 60))
+      << readFile(path("trace.txt"));
+  EXPECT_EQ(close(), 0) << readFile(path("w-err.txt"));
+}
+
+}  // namespace
+}  // namespace ce::cesim::test
