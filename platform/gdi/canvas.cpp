@@ -59,4 +59,9 @@ bool Canvas::read(int x, int y, uint32_t& pixel) const {
   return true;
 }
 
+RECT Canvas::bounds() const {
+  return RECT{limit_.left - origin_.x, limit_.top - origin_.y, limit_.right - origin_.x,
+              limit_.bottom - origin_.y};
+}
+
 }  // namespace ce::gdi

@@ -22,6 +22,7 @@ class Canvas {
   void fillRect(const RECT& logical, uint32_t pixel);
   void blendPixel(int x, int y, uint32_t pixel, uint32_t alpha);
   bool read(int x, int y, uint32_t& pixel) const;  // false outside the drawable area
+  RECT bounds() const;                             // logical; holds every drawable pixel
 
  private:
   bool drawable(int sx, int sy) const;

@@ -24,9 +24,14 @@ SIZE fontMetrics(HFONT font);
 // A bitmap from a packed DIB (BITMAPINFOHEADER, colour table, bits) as stored in a
 // BITMAP resource; nullptr when the DIB is malformed.
 HBITMAP createBitmapFromDib(const uint8_t* dib, size_t size);
-// An icon from one RT_ICON image (a DIB of 32 bits with its AND mask, or a PNG).
+// An icon from one RT_ICON image (a DIB of 32 bits with its AND mask, or a PNG); nullptr
+// when the data is malformed. Other DIB depths work too, their mask giving transparency.
 HICON createIconFromImage(const uint8_t* data, size_t size);
+// Frees an icon (what DestroyIcon does); DeleteObject refuses icons, as on the device.
+bool destroyIcon(HICON icon);
+// The bitmap stretched (nearest pixel) into the rectangle; false for bad handles or sizes.
 bool drawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
+// The icon resampled to size x size and blended by its alpha; DrawIcon uses its own size.
 bool drawIconScaled(HDC dc, HICON icon, int x, int y, int size);
 
 }  // namespace ce::gdi
