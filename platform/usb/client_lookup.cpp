@@ -3,7 +3,7 @@
 #include <usbdi.h>
 #include <windows.h>
 
-#include "usb/wide_text.h"
+#include "kernel/wide_text.h"
 
 namespace ce::usb {
 namespace {
@@ -19,7 +19,7 @@ std::u16string segment(std::initializer_list<uint32_t> fields) {
     if (!text.empty()) text += '_';
     text += std::to_string(field);
   }
-  return text.empty() ? u"Default" : widen(text);
+  return text.empty() ? u"Default" : ce::text::fromUtf8(text);
 }
 
 std::optional<ClientKey> firstClientUnder(const std::u16string& path) {

@@ -12,7 +12,7 @@
 #include "usb/client_lookup.h"
 #include "usb/control_trace.h"
 #include "usb/function_table.h"
-#include "usb/wide_text.h"
+#include "kernel/wide_text.h"
 
 namespace ce::usb {
 
@@ -59,7 +59,7 @@ std::string idText(uint16_t vendor, uint16_t product) {
 
 std::string fileName(std::u16string_view cePath) {
   const size_t slash = cePath.find_last_of(u"\\/");
-  return narrow(slash == std::u16string_view::npos ? cePath : cePath.substr(slash + 1));
+  return ce::text::toUtf8(slash == std::u16string_view::npos ? cePath : cePath.substr(slash + 1));
 }
 
 }  // namespace
@@ -252,8 +252,8 @@ void Stack::attachClient(DeviceEntry& device) {
   const std::string file = fileName(client->dll);
   HMODULE module = LoadLibraryW(client->dll.c_str());
   if (!module) {
-    ce::trace::emit(
-        "usb", "load failed " + narrow(client->dll) + " error=" + std::to_string(GetLastError()));
+    ce::trace::emit("usb", "load failed " + ce::text::toUtf8(client->dll) +
+                               " error=" + std::to_string(GetLastError()));
     return;
   }
   auto attach = reinterpret_cast<LPUSB_DEVICE_ATTACH>(
