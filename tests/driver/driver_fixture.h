@@ -1,32 +1,22 @@
-// A freshly loaded copy of the driver per test (its own image folder, so the
-// process-wide state starts over), the client key with the installer's defaults, the
-// fake USB stack, and helpers to read the trace.
+// The driver unit-test fixture: a fresh copy of the driver (DriverImage) attached to the
+// fake USB stack, and helpers to call its control codes and read the trace.
 #pragma once
 #include <windows.h>
 
+#include <ce/live_counts.h>
 #include <gtest/gtest.h>
 #include <usbdi.h>
 
-#include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <ce/live_counts.h>
-
+#include "driver_image.h"
 #include "fake_usb.h"
 
 namespace driver_test {
-
-struct DriverBuild {
-  const char* hostFile;     // the built module
-  const char16_t* cePath;   // where the image holds it
-  const char16_t* keyPath;  // client key under HKEY_LOCAL_MACHINE, as the installer writes it
-  DWORD index;              // stream index: UTP1: or UTP2:
-};
-DriverBuild ArmBuild7643();
-DriverBuild X86Build7643();
-DriverBuild X86Build7165();
 
 using AttachFn = BOOL (*)(USB_HANDLE, LPCUSB_FUNCS, LPCUSB_INTERFACE, LPCWSTR, LPBOOL,
                           LPCUSB_DRIVER_SETTINGS, DWORD);
@@ -39,17 +29,21 @@ int FindTrace(const char* kind, const std::string& text, int from = 0);
 // Polls `done` on the host for a bounded time.
 bool Eventually(const std::function<bool()>& done);
 
+// Live platform objects, counted from the moment the fixture was made.
+class LiveBaseline {
+ public:
+  LiveBaseline() : baseline_(ce::live::all()) {}
+  int64_t delta(const char* name) { return ce::live::count(name) - baseline_[name]; }
+
+ private:
+  std::map<std::string, int64_t> baseline_;
+};
+
 class DriverTest : public ::testing::Test {
  protected:
   virtual DriverBuild build() { return ArmBuild7643(); }
   void SetUp() override;
   void TearDown() override;
-
-  // The client key as the installer writes it.
-  void writeDefaultKey();
-  void setDword(const char16_t* name, DWORD value);
-  void deleteValue(const char16_t* name);
-  bool readDword(const char16_t* name, DWORD& value);
 
   BOOL attach(BOOL* accepted = nullptr);
   // Notification code 1, as at unplug.
@@ -66,25 +60,24 @@ class DriverTest : public ::testing::Test {
 
   template <typename Fn>
   Fn exported(const char* name) {
-    std::u16string wide(name, name + std::char_traits<char>::length(name));
-    return reinterpret_cast<Fn>(
-        reinterpret_cast<void (*)()>(GetProcAddressW(module_, wide.c_str())));
+    return image_->exported<Fn>(name);
   }
+  void setDword(const char16_t* name, DWORD value) { image_->setDword(name, value); }
+  void deleteValue(const char16_t* name) { image_->deleteValue(name); }
+  bool readDword(const char16_t* name, DWORD& value) { return image_->readDword(name, value); }
+  std::u16string keyPath() const { return image_->build().keyPath; }
 
-  int64_t liveDelta(const char* name) { return ce::live::count(name) - baseline_[name]; }
+  int64_t liveDelta(const char* name) { return live_->delta(name); }
   // Threads, events and stream devices as before the test, and nothing open at the fake.
   void expectNothingLeft();
 
-  std::u16string keyPath() const { return build_.keyPath; }
-
   FakeUsb usb;
-  DriverBuild build_{};
+  std::unique_ptr<LiveBaseline> live_;
+  std::unique_ptr<DriverImage> image_;
   HMODULE module_ = nullptr;
   AttachFn attach_ = nullptr;
   IoControlFn ioControl_ = nullptr;
   bool attached_ = false;
-  std::filesystem::path root_;
-  std::map<std::string, int64_t> baseline_;
 };
 
 }  // namespace driver_test

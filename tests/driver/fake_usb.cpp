@@ -156,11 +156,15 @@ USB_TRANSFER FakeUsb::lastInterruptTransfer() {
 }
 
 void FakeUsb::completeInterrupt(const Bytes& data) {
+  if (!tryCompleteInterrupt(data)) throw std::logic_error("no interrupt transfer pending");
+}
+
+bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
   Transfer* transfer = nullptr;
   {
     std::lock_guard hold(mutex_);
     transfer = pendingInterrupt_;
-    if (transfer == nullptr) throw std::logic_error("no interrupt transfer pending");
+    if (transfer == nullptr) return false;
     pendingInterrupt_ = nullptr;
     const DWORD count = std::min<DWORD>(static_cast<DWORD>(data.size()), transfer->length);
     std::memcpy(transfer->buffer, data.data(), count);
@@ -168,6 +172,7 @@ void FakeUsb::completeInterrupt(const Bytes& data) {
     transfer->complete = true;
   }
   transfer->routine(transfer->parameter);
+  return true;
 }
 
 bool FakeUsb::waitInterruptsIssued(size_t count) {
@@ -237,6 +242,13 @@ BOOL FakeUsb::closePipe(USB_PIPE) {
 }
 
 FakeUsb::Transfer* FakeUsb::newTransfer() {
+  // Closed transfers are reused, so a long run keeps a handful and allocates nothing.
+  for (auto& t : transfers_) {
+    if (t->closed) {
+      *t = Transfer{};
+      return t.get();
+    }
+  }
   transfers_.push_back(std::make_unique<Transfer>());
   return transfers_.back().get();
 }

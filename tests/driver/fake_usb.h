@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace driver_test {
@@ -65,6 +66,8 @@ class FakeUsb {
   USB_TRANSFER lastInterruptTransfer();
   // Ends the pending interrupt transfer with `data` (cut to the transfer's length).
   void completeInterrupt(const Bytes& data);
+  // The same, false when no transfer is pending (the report is dropped).
+  bool tryCompleteInterrupt(const Bytes& data);
   // Until `count` interrupt transfers have been issued (false after a bounded wait).
   bool waitInterruptsIssued(size_t count);
 

@@ -16,8 +16,9 @@ std::string PointerText(DWORD flags, DWORD x, DWORD y) {
 class ReportPumpTest : public DriverTest {
  protected:
   void start() {
+    const size_t issued = usb.interruptsIssued();
     ASSERT_TRUE(attach());
-    ASSERT_TRUE(usb.waitInterruptsIssued(1));
+    ASSERT_TRUE(usb.waitInterruptsIssued(issued + 1));
     ASSERT_EQ(liveDelta("threads"), 1);
   }
   // Ends the pending transfer with `report`; true when the thread went on with a new one.
@@ -31,6 +32,7 @@ class ReportPumpTest : public DriverTest {
 };
 
 struct DecodeCase {
+  const char* name;
   const char* report;
   DWORD flags;  // 0: nothing injected, the thread ends
 };
@@ -53,16 +55,23 @@ TEST_P(ReportDecodeTest, driver_ReportBecomesTwoPointerEventsOrEndsTheThread) {
   EXPECT_EQ(pointer[1], PointerText(GetParam().flags | 1, 4096, 8192));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, ReportDecodeTest,
-    ::testing::Values(
-        DecodeCase{"02 01 00 01 00 02", 0x8002}, DecodeCase{"02 02 00 01 00 02", 0x8002},
-        DecodeCase{"02 03 00 01 00 02", 0x8002}, DecodeCase{"02 05 00 01 00 02", 0x8002},
-        DecodeCase{"02 00 00 01 00 02", 0x8004}, DecodeCase{"02 04 00 01 00 02", 0x8004},
-        DecodeCase{"02 06 00 01 00 02", 0x8004}, DecodeCase{"03 01 00 01 00 02", 0x8002},
-        DecodeCase{"03 00 00 01 00 02", 0x8004}, DecodeCase{"01 01 00 01 00 02", 0},
-        DecodeCase{"04 01 00 01 00 02", 0}, DecodeCase{"02 01 00 01 00", 0},
-        DecodeCase{"02 01 00 01 00 02 00 00", 0}));
+INSTANTIATE_TEST_SUITE_P(Reports, ReportDecodeTest,
+                         ::testing::Values(DecodeCase{"Status1", "02 01 00 01 00 02", 0x8002},
+                                           DecodeCase{"Status2", "02 02 00 01 00 02", 0x8002},
+                                           DecodeCase{"Status3", "02 03 00 01 00 02", 0x8002},
+                                           DecodeCase{"Status5", "02 05 00 01 00 02", 0x8002},
+                                           DecodeCase{"Status0", "02 00 00 01 00 02", 0x8004},
+                                           DecodeCase{"Status4", "02 04 00 01 00 02", 0x8004},
+                                           DecodeCase{"Status6", "02 06 00 01 00 02", 0x8004},
+                                           DecodeCase{"Id3Contact", "03 01 00 01 00 02", 0x8002},
+                                           DecodeCase{"Id3NoContact", "03 00 00 01 00 02", 0x8004},
+                                           DecodeCase{"Id1", "01 01 00 01 00 02", 0},
+                                           DecodeCase{"Id4", "04 01 00 01 00 02", 0},
+                                           DecodeCase{"FiveBytes", "02 01 00 01 00", 0},
+                                           DecodeCase{"EightBytes", "02 01 00 01 00 02 00 00", 0}),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(ReportPumpTest, driver_CoordinatesAreScaledBySixteenWithoutClamping) {
   start();
