@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "registry_helpers.h"
+#include "temp_folder.h"
+
+namespace {
+
+using Hive = RegistryTest;
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeAll(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A registry with every kind of value the text form has to carry.
+void fillRegistry() {
+  HKEY key = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM");
+  setText(key, u"DLL", u"\\Storage Card\\Setup\\1\\TAVRIN1.dll");
+  setText(key, u"Prefix", u"UTP");
+  setDword(key, u"Index", 1);
+  setText(key, u"Quote \"and\" slash\\", u"say \"hi\" \\o/ \u00e9");
+  setBytes(key, u"Odd", REG_SZ, {'U', 0, 'T', 0, 'P'});           // no terminator, odd length
+  setBytes(key, u"Inner", REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0});  // a NUL inside
+  setBytes(key, u"Lines", REG_SZ, {'a', 0, '\n', 0, 0, 0});
+  setBytes(key, u"Table", REG_BINARY, {0x01, 0x02, 0xFE, 0xFF});
+  setBytes(key, u"Empty", REG_BINARY, {});
+  setBytes(key, u"Short", REG_DWORD, {1, 2});
+  setBytes(key, u"Multi", REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0});
+  setDword(key, u"", 7);
+  RegCloseKey(key);
+  RegCloseKey(createKey(u"Empty\\Leaf"));
+  HKEY user;
+  RegCreateKeyExW(HKEY_CURRENT_USER, u"Settings", 0, nullptr, 0, 0, nullptr, &user, nullptr);
+  setDword(user, u"x", 0xA);
+  RegCloseKey(user);
+}
+
+TEST_F(Hive, SaveAndLoadGiveBackTheSameRegistry) {
+  TempFolder folder;
+  fillRegistry();
+  std::string exported = ce::registry::exportText();
+  std::string error;
+  ASSERT_TRUE(ce::registry::save(folder.path() / "registry.reg", error)) << error;
+  EXPECT_EQ(readAll(folder.path() / "registry.reg"), exported);
+
+  ce::registry::clear();
+  ASSERT_TRUE(ce::registry::load(folder.path() / "registry.reg", error)) << error;
+  EXPECT_EQ(ce::registry::exportText(), exported);
+
+  HKEY key;
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                    u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM", 0, 0, &key),
+      ERROR_SUCCESS);
+  DWORD type = 0;
+  EXPECT_EQ(queryBytes(key, u"Odd", &type), (std::vector<uint8_t>{'U', 0, 'T', 0, 'P'}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(queryBytes(key, u"Short", &type), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  RegCloseKey(key);
+}
+
+TEST_F(Hive, TheTextFormIsTheRegistryEditors) {
+  fillRegistry();
+  std::string text = ce::registry::exportText();
+  EXPECT_TRUE(text.starts_with("Windows Registry Editor Version 5.00\n"));
+  for (const char* line : {
+           "[HKEY_LOCAL_MACHINE\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM]\n",
+           "\"DLL\"=\"\\\\Storage Card\\\\Setup\\\\1\\\\TAVRIN1.dll\"\n",
+           "\"Index\"=dword:00000001\n",
+           "\"Quote \\\"and\\\" slash\\\\\"=\"say \\\"hi\\\" \\\\o/ \xC3\xA9\"\n",
+           "\"Odd\"=hex(1):55,00,54,00,50\n",
+           "\"Table\"=hex:01,02,fe,ff\n",
+           "\"Empty\"=hex:\n",
+           "\"Multi\"=hex(7):61,00,00,00,00,00\n",
+           "@=dword:00000007\n",
+           "[HKEY_LOCAL_MACHINE\\Empty\\Leaf]\n",
+           "[HKEY_CURRENT_USER\\Settings]\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* what;
+  };
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A]\n";
+  const Case cases[] = {
+      {"", 1, "first line"},
+      {"Windows Registry Edi", 1, "first line"},
+      {head + "\"DLL\"=\"\\\\Storage Ca", 4, "unterminated"},
+      {head + "\"Index\"=dword:0000", 4, "8 hex digits"},
+      {head + "\"Table\"=hex:01,0", 4, "two hex digits"},
+      {head + "\"Table\"=hex:01,", 4, "two hex digits"},
+      {head + "\"Table\"=hex:01,\\\n", 4, "end of file"},
+      {head + "\"Na", 4, "unterminated"},
+      {head + "\"Name\"", 4, "'='"},
+      {head + "\"Name\"=", 4, "unknown value format"},
+      {head + "\"Name\"=hex(1", 4, "hex(type)"},
+      {head + "\"Bad\"=\"a\\qb\"\n", 4, "escape"},
+      {head + "[HKEY_LOCAL_MACHINE\\B", 4, "']'"},
+      {head + "[HKEY_NOWHERE\\B]\n", 4, "unknown root"},
+      {head + "[HKEY_LOCAL_MACHINE\\\\B]\n", 4, "empty key name"},
+      {head + "junk\n", 4, "unexpected text"},
+      {"Windows Registry Editor Version 5.00\n\"x\"=dword:00000001\n", 2, "before the first key"},
+  };
+  TempFolder folder;
+  HKEY key = createKey(u"Kept");
+  setDword(key, u"Value", 5);
+  RegCloseKey(key);
+  std::string before = ce::registry::exportText();
+  for (const Case& c : cases) {
+    std::filesystem::path file = folder.path() / "bad.reg";
+    writeAll(file, c.text);
+    std::string error;
+    EXPECT_FALSE(ce::registry::load(file, error)) << c.text;
+    std::string where = file.string() + ":" + std::to_string(c.line) + ": ";
+    EXPECT_TRUE(error.starts_with(where)) << error << " for " << c.text;
+    EXPECT_NE(error.find(c.what), std::string::npos) << error;
+    EXPECT_EQ(readAll(file), c.text);
+    EXPECT_EQ(ce::registry::exportText(), before);
+  }
+}
+
+TEST_F(Hive, AMalformedHiveLeavesAPersistedFileUntouched) {
+  TempFolder folder;
+  std::filesystem::path file = folder.path() / "registry.reg";
+  ce::registry::persistTo(file);
+  HKEY key = createKey(u"Kept");
+  setDword(key, u"Value", 5);
+  RegCloseKey(key);
+  std::string saved = readAll(file);
+  std::string text = saved.substr(0, saved.size() - 6);  // cut inside the last line
+  writeAll(folder.path() / "cut.reg", text);
+  std::string error;
+  EXPECT_FALSE(ce::registry::load(folder.path() / "cut.reg", error));
+  EXPECT_EQ(readAll(file), saved);
+  EXPECT_EQ(readAll(folder.path() / "cut.reg"), text);
+}
+
+TEST_F(Hive, EveryChangeReplacesThePersistedFileAtomically) {
+  TempFolder folder;
+  std::filesystem::path file = folder.path() / "registry.reg";
+  ce::registry::persistTo(file);
+  HKEY key = createKey(u"Persisted");
+  struct stat first {};
+  ASSERT_EQ(stat(file.c_str(), &first), 0);
+
+  ASSERT_EQ(setDword(key, u"Rotation", 2), ERROR_SUCCESS);
+  struct stat second {};
+  ASSERT_EQ(stat(file.c_str(), &second), 0);
+  // A new file renamed over the old one, not the old one rewritten in place.
+  EXPECT_NE(first.st_ino, second.st_ino);
+  EXPECT_EQ(readAll(file), ce::registry::exportText());
+
+  ASSERT_EQ(RegDeleteValueW(key, u"Rotation"), ERROR_SUCCESS);
+  EXPECT_EQ(readAll(file), ce::registry::exportText());
+  RegCloseKey(key);
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Persisted"), ERROR_SUCCESS);
+  EXPECT_EQ(readAll(file), ce::registry::exportText());
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    left.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(left, std::vector<std::filesystem::path>{"registry.reg"});
+}
+
+TEST_F(Hive, AChangeThatCannotBePersistedIsReported) {
+  TempFolder folder;
+  ce::registry::persistTo(folder.path() / "missing-folder" / "registry.reg");
+  HKEY key;
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Unsaved", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+      ERROR_CANTWRITE);
+  EXPECT_EQ(setDword(key, u"x", 1), ERROR_CANTWRITE);
+  RegCloseKey(key);
+}
+
+}  // namespace
