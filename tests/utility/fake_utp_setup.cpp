@@ -1,5 +1,6 @@
 #include "fake_utp_setup.h"
 
+#include <filesystem>
 #include <string>
 
 #include "ce/image.h"
@@ -8,7 +9,8 @@
 namespace {
 
 constexpr char16_t kFakeKey[] = u"Drivers\\UtilityTest\\FakeUTP";
-constexpr char16_t kFakeModule[] = u"\\Windows\\FakeUTP.dll";
+// The image root is the fake's build folder, so that the device manager finds it there.
+constexpr char16_t kFakeModule[] = u"\\FakeUTP.dll";
 
 bool SetString(HKEY key, LPCWSTR name, const std::u16string& value) {
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -33,7 +35,9 @@ bool WriteKey() {
 }  // namespace
 
 FakeUtpController* ActivateFakeUtp() {
-  HMODULE module = ce::image::loadHostModule(FAKE_UTP_MODULE, kFakeModule);
+  std::filesystem::path host = FAKE_UTP_MODULE;
+  ce::image::setRoot(host.parent_path());
+  HMODULE module = ce::image::loadHostModule(host, kFakeModule);
   if (module == nullptr) return nullptr;
   auto instance =
       reinterpret_cast<FakeUtpController* (*)()>(GetProcAddressW(module, u"FakeUtpInstance"));

@@ -235,4 +235,39 @@ TEST_F(MainDialogTest, WithoutATaskbarFreeDrawOpensAndMovesNothing) {
   EXPECT_EQ(FindWindowW(u"FreeDraw", nullptr), nullptr);
 }
 
+using StartUpTest = UtilityTest;
+
+TEST_F(StartUpTest, WithoutTheDriverTheMessageComesAndNoWindow) {
+  MessageBoxWatcher watcher(u"Norvik");
+  EXPECT_EQ(WinMain(NorvikInstance(), nullptr, nullptr, SW_SHOW), 0);
+  EXPECT_EQ(watcher.text(), u"Error to open front panel driver");
+  EXPECT_FALSE(watcher.sawForbiddenWindow());
+  EXPECT_EQ(FindWindowW(nullptr, u"Norvik"), nullptr);
+}
+
+TEST_F(StartUpTest, UnansweredRightModeReadShowsTheMessage) {
+  FakeUtpController& fake = PlugFakeController();
+  fake.silent = {"GP"};
+  MessageBoxWatcher watcher(u"Norvik");
+  EXPECT_EQ(WinMain(NorvikInstance(), nullptr, nullptr, SW_SHOW), 0);
+  EXPECT_EQ(watcher.text(), u"Error to get right mode");
+  EXPECT_FALSE(watcher.sawForbiddenWindow());
+  EXPECT_EQ(fake.commands(), (std::vector<std::string>{"GP", "GP", "GP", "GP"}));
+}
+
+TEST_F(MainDialogTest, UnacknowledgedCrShowsTheMessageAndOpensNothing) {
+  HWND dialog = OpenDialog(0);
+  fake->silent = {"PD", "CR"};
+  MessageBoxWatcher watcher(u"Calibration");
+  SendMessageW(dialog, WM_COMMAND, IDC_LINEARIZATION, 0);
+  EXPECT_EQ(watcher.text(), u"Error to enter CR mode.");
+  EXPECT_FALSE(watcher.sawForbiddenWindow());
+  EXPECT_EQ(fake->commands(),
+            (std::vector<std::string>{"PD", "PD", "PD", "PD", "CR", "CR", "CR", "CR"}));
+  EXPECT_EQ(FindWindowW(u"Calibration", nullptr), nullptr);
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(CalibrationState.active, 1);
+  EXPECT_EQ(CalibrationState.pointCount, 9);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -29,6 +30,24 @@ class UtilityTest : public ::testing::Test {
   bool DispatchPosted(HWND window, UINT message);
 
   FakeUtpController* fake_ = nullptr;
+};
+
+// Waits on a thread of its own for a message box, notes its text and whether a window
+// with `forbiddenWindow` existed meanwhile, then clicks its OK button. Bounded: gives up
+// after a few seconds of host time.
+class MessageBoxWatcher {
+ public:
+  explicit MessageBoxWatcher(std::u16string forbiddenWindow);
+  ~MessageBoxWatcher();
+  // Joins the thread; the text seen (empty when no box came).
+  std::u16string text();
+  bool sawForbiddenWindow() const { return sawForbidden_; }
+
+ private:
+  std::u16string forbidden_;
+  std::u16string text_;
+  bool sawForbidden_ = false;
+  std::thread thread_;
 };
 
 // 0x00RRGGBB of a screen pixel.
