@@ -7,7 +7,7 @@ using namespace ce::gdi;
 
 extern "C" {
 
-// A width of 0 or less draws one pixel wide, as on the device.
+// A width of 0 or less draws one pixel wide, as on the device; PS_DASH draws solid.
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
   if (iStyle != PS_SOLID && iStyle != PS_DASH && iStyle != PS_NULL) return nullptr;
   auto guard = lockObjects();

@@ -20,9 +20,9 @@ std::u16string_view textOf(LPCWSTR text, int count) {
   return std::u16string_view(text, static_cast<size_t>(count));
 }
 
+// A DC always holds a live font: a selected font cannot be deleted.
 const Font& fontOf(const DeviceContext& dc) {
-  if (const Font* f = findAs<Font>(dc.font)) return *f;
-  return *findAs<Font>(stockObject(SYSTEM_FONT));
+  return *findAs<Font>(dc.font);
 }
 
 // One line with its cell's top left at (x, y); `dx` gives the advances when not null.

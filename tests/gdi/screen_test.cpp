@@ -11,7 +11,7 @@
 namespace gdi_test {
 namespace {
 
-TEST(GdiScreen, InitSetsTheSizeAndClearsToBlack) {
+TEST(Screen, InitSetsTheSizeAndClearsToBlack) {
   ce::screen::init(320, 200);
   EXPECT_EQ(ce::screen::width(), 320);
   EXPECT_EQ(ce::screen::height(), 200);
@@ -20,7 +20,7 @@ TEST(GdiScreen, InitSetsTheSizeAndClearsToBlack) {
   EXPECT_EQ(ce::screen::pixel(320, 0), 0u);
 }
 
-TEST(GdiScreen, NonsenseSizesAreBroughtIntoRange) {
+TEST(Screen, NonsenseSizesAreBroughtIntoRange) {
   ce::screen::init(0, -5);
   EXPECT_EQ(ce::screen::width(), 1);
   EXPECT_EQ(ce::screen::height(), 1);
@@ -28,7 +28,7 @@ TEST(GdiScreen, NonsenseSizesAreBroughtIntoRange) {
   EXPECT_EQ(ce::screen::width(), 8192);
 }
 
-TEST(GdiScreen, GenerationGrowsWithDrawing) {
+TEST(Screen, GenerationGrowsWithDrawing) {
   ce::screen::init(64, 64);
   HDC dc = ce::gdi::createWindowDC(POINT{0, 0}, {RECT{0, 0, 64, 64}});
   uint64_t before = ce::screen::generation();
@@ -55,7 +55,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-TEST(GdiScreen, PngRoundTrip) {
+TEST(Screen, PngRoundTrip) {
   ce::screen::init(640, 480);
   HDC dc = ce::gdi::createWindowDC(POINT{0, 0}, {RECT{0, 0, 640, 480}});
   std::mt19937 random(7);
@@ -81,7 +81,7 @@ TEST(GdiScreen, PngRoundTrip) {
   EXPECT_EQ(pixels, ce::screen::snapshot());
 }
 
-TEST(GdiScreen, PngToAMissingFolderFailsWithAMessage) {
+TEST(Screen, PngToAMissingFolderFailsWithAMessage) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(ce::screen::writePng(dir.path() / "no" / "such" / "shot.png", error));

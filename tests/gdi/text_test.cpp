@@ -172,13 +172,13 @@ std::vector<std::u32string> linesOf(std::u32string_view text, UINT format, int w
                               [](std::u32string_view s) { return static_cast<int>(s.size()); });
 }
 
-TEST(GdiTextLayout, PrefixesAreRemovedUnlessAskedNotTo) {
+TEST(TextLayout, PrefixesAreRemovedUnlessAskedNotTo) {
   EXPECT_EQ(linesOf(U"&Install", DT_SINGLELINE, 100), std::vector<std::u32string>{U"Install"});
   EXPECT_EQ(linesOf(U"a&&b&", DT_SINGLELINE, 100), std::vector<std::u32string>{U"a&b"});
   EXPECT_EQ(linesOf(U"&x", DT_SINGLELINE | DT_NOPREFIX, 100), std::vector<std::u32string>{U"&x"});
 }
 
-TEST(GdiTextLayout, WordBreakFillsLinesGreedily) {
+TEST(TextLayout, WordBreakFillsLinesGreedily) {
   EXPECT_EQ(linesOf(U"aaa bbb ccc", DT_WORDBREAK, 7),
             (std::vector<std::u32string>{U"aaa bbb", U"ccc"}));
   EXPECT_EQ(linesOf(U"aaaaaaaaaa b", DT_WORDBREAK, 4),
