@@ -202,5 +202,25 @@ TEST_F(Shapes, SetPixelAndGetPixel) {
   EXPECT_EQ(GetPixel(dc, 640, 0), CLR_INVALID);
 }
 
+// The calibration's finished mark: a Rectangle of +-18 with a 2-pixel pen and a brush,
+// both in the background colour, erases the blinking target (discs of +-15 and +-5 with
+// 2-pixel outlines, a one-pixel cross of +-18) and nothing beyond one pixel around it.
+TEST_F(Shapes, TargetErasedByItsRectangle) {
+  const int px = 320, py = 240;
+  withPenAndBrush(dc, 2, RGB(0, 0, 0), RGB(0, 255, 0), [&] {
+    Ellipse(dc, px - 15, py - 15, px + 15, py + 15);
+    Ellipse(dc, px - 5, py - 5, px + 5, py + 5);
+  });
+  withPenAndBrush(dc, 1, RGB(255, 255, 255), RGB(0, 0, 0), [&] {
+    MoveToEx(dc, px - 18, py, nullptr);
+    LineTo(dc, px + 18, py);
+    MoveToEx(dc, px, py - 18, nullptr);
+    LineTo(dc, px, py + 18);
+  });
+  withPenAndBrush(dc, 2, RGB(0x10, 0x20, 0x30), RGB(0x10, 0x20, 0x30),
+                  [&] { Rectangle(dc, px - 18, py - 18, px + 18, py + 18); });
+  EXPECT_EQ(pixelsOf(kBackground).size(), 640u * 480u);
+}
+
 }  // namespace
 }  // namespace gdi_test
