@@ -1,7 +1,7 @@
 // Programs of the image. Each start loads a private copy of the module, so its globals start
-// fresh and its static constructors run again, as in a new process. The copy stays mapped
-// after WinMain returns (the window system may still hold its window procedures); its file
-// is removed then.
+// fresh and its static constructors run again, as in a new process. The copy's file is
+// removed as soon as it is mapped; the mapping stays after WinMain returns, since the window
+// system may still hold the program's window procedures.
 #include <ce/image.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -24,7 +24,6 @@ constexpr int kShowNormal = 5;  // SW_SHOW
 struct Run {
   bool running = true;
   int exitCode = 0;
-  std::filesystem::path copy;
 };
 
 struct Programs {
@@ -48,8 +47,6 @@ void programEnded(uint32_t id, int exitCode) {
     Run& run = p.runs[id];
     run.running = false;
     run.exitCode = exitCode;
-    std::error_code ec;
-    std::filesystem::remove(run.copy, ec);
     callbacks = p.exitCallbacks;
   }
   p.ended.notify_all();
@@ -99,10 +96,10 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
     return false;
   }
   void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const char* why = library ? nullptr : dlerror();
+  std::filesystem::remove(copy, ec);
   if (!library) {
-    const char* why = dlerror();
     error = name + ": cannot load: " + (why ? why : "unknown error");
-    std::filesystem::remove(copy, ec);
     return false;
   }
   auto module = std::make_shared<ce::kernel::Module>();
@@ -114,13 +111,12 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
   if (!winMain) {
     error = name + ": the program has no WinMain";
     dlclose(library);
-    std::filesystem::remove(copy, ec);
     return false;
   }
   HMODULE instance = ce::kernel::enter(module);
   {
     std::lock_guard guard(p.lock);
-    p.runs[id] = Run{true, 0, copy};
+    p.runs[id] = Run{};
   }
   auto identity = std::make_shared<ce::kernel::ProgramIdentity>(
       ce::kernel::ProgramIdentity{instance, module->cePath, id});

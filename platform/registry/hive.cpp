@@ -91,9 +91,7 @@ std::u16string pathOf(const Key& key, size_t* root) {
 }
 
 void replaceRoots(Hive& h, Roots roots) {
-  for (auto& root : h.roots) {
-    for (auto& child : root->children) markDeleted(*child);
-  }
+  for (auto& root : h.roots) markDeleted(*root);
   h.roots = std::move(roots);
 }
 

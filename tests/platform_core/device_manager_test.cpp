@@ -1,3 +1,4 @@
+#include <ce/clock.h>
 #include <ce/image.h>
 #include <ce/live_counts.h>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include "registry_helpers.h"
 #include "test_driver_log.h"
+#include "thread_helpers.h"
 
 namespace {
 
@@ -128,6 +130,36 @@ TEST_F(DeviceManager, AHandleUsedAfterDeactivationFailsCleanly) {
   EXPECT_EQ(log_->closeCalls, 0);
   EXPECT_EQ(ce::live::count("device-handles"), handles);
   EXPECT_FALSE(CloseHandle(file));
+}
+
+TEST_F(DeviceManager, DeactivationDoesNotWaitForACallInFlightButKeepsTheModuleLoaded) {
+  ce::clock::setSpeed(100);
+  FreeLibrary(driver_);  // only the device holds the module now
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, kTestEnteredEvent);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, kTestReleaseEvent);
+  HANDLE active = ActivateDevice(kKey, 0);
+  HANDLE file = CreateFileW(u"TST3:", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE caller = startThread([=] {
+    return static_cast<DWORD>(DeviceIoControl(file, 3, nullptr, 0, nullptr, 0, nullptr, nullptr));
+  });
+  ASSERT_EQ(WaitForSingleObject(entered, kNoHang), WAIT_OBJECT_0);
+
+  HANDLE deactivator = startThread([=] { return static_cast<DWORD>(DeactivateDevice(active)); });
+  EXPECT_EQ(WaitForSingleObject(deactivator, kNoHang), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(caller, 0), WAIT_TIMEOUT);
+  EXPECT_NE(GetModuleHandleW(u"TSTDRV.dll"), nullptr);
+
+  SetEvent(release);
+  ASSERT_EQ(WaitForSingleObject(caller, kNoHang), WAIT_OBJECT_0);
+  DWORD result = 0;
+  GetExitCodeThread(caller, &result);
+  EXPECT_EQ(result, static_cast<DWORD>(TRUE));
+  EXPECT_EQ(GetModuleHandleW(u"TSTDRV.dll"), nullptr);
+
+  for (HANDLE h : {caller, deactivator, file, entered, release}) CloseHandle(h);
+  driver_ = LoadLibraryW(kTestDriverPath);
+  ce::clock::setSpeed(1);
 }
 
 TEST_F(DeviceManager, ANameInUseIsNotActivatedTwice) {

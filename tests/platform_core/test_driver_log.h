@@ -27,6 +27,8 @@ struct DriverLog {
 constexpr DWORD kTestDeviceContext = 0x1234;
 constexpr DWORD kTestOpenContext = 0x5678;
 constexpr DWORD kTestRefusedClientInfo = 0xBAD;
+constexpr const char16_t* kTestEnteredEvent = u"TstEntered";
+constexpr const char16_t* kTestReleaseEvent = u"TstRelease";
 
 // CE path of the driver in the test image.
 constexpr const char16_t* kTestDriverPath = u"\\Drivers\\TSTDRV.dll";

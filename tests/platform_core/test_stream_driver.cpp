@@ -53,7 +53,8 @@ DWORD TST_Read(DWORD, LPVOID buffer, DWORD count) {
   return count;
 }
 
-// Code 1 copies the input, reversed, to the output; any other code is refused.
+// Code 1 copies the input, reversed, to the output. Code 3 sets the event named
+// kTestEnteredEvent and returns once kTestReleaseEvent is set. Any other code is refused.
 BOOL TST_IOControl(DWORD context, DWORD code, PBYTE in, DWORD inLength, PBYTE out, DWORD outLength,
                    PDWORD actual) {
   ++record.ioControlCalls;
@@ -64,6 +65,15 @@ BOOL TST_IOControl(DWORD context, DWORD code, PBYTE in, DWORD inLength, PBYTE ou
   record.ioOut = out;
   record.ioOutLength = outLength;
   record.ioActual = actual;
+  if (code == 3) {
+    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, kTestEnteredEvent);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, kTestReleaseEvent);
+    SetEvent(entered);
+    DWORD waited = WaitForSingleObject(release, 60000);
+    CloseHandle(entered);
+    CloseHandle(release);
+    return waited == WAIT_OBJECT_0;
+  }
   if (code != 1) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
