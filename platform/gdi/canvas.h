@@ -23,9 +23,11 @@ class Canvas {
   void blendPixel(int x, int y, uint32_t pixel, uint32_t alpha);
   bool read(int x, int y, uint32_t& pixel) const;  // false outside the drawable area
   RECT bounds() const;                             // logical; holds every drawable pixel
+  // The bounds grown by `margin` on every side: where a pen of that reach can still touch.
+  RECT boundsWithin(int margin) const;
 
  private:
-  bool drawable(int sx, int sy) const;
+  bool drawable(int64_t sx, int64_t sy) const;
 
   Surface surface_;
   POINT origin_;

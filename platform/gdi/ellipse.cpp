@@ -3,6 +3,7 @@
 // pen a ring of the pen's width centred on the rim (an even width reaches one pixel
 // further out than in). Both are mirror-symmetric.
 #include <algorithm>
+#include <utility>
 
 #include "gdi/dc.h"
 #include "gdi/region.h"
@@ -47,9 +48,17 @@ Span intersect(Span a, Span b) {
   return s.x0 < s.x1 ? s : Span{};
 }
 
+// Rows [top, bottom) of `box` grown by `margin`, cut to where the canvas can show them.
+std::pair<int, int> rowsOf(const Canvas& canvas, const RECT& box, int margin) {
+  const RECT visible = canvas.bounds();
+  return {static_cast<int>(std::max<int64_t>(int64_t{box.top} - margin, visible.top)),
+          static_cast<int>(std::min<int64_t>(int64_t{box.bottom} + margin, visible.bottom))};
+}
+
 // The rim: pixels of the set with a horizontal or vertical neighbour outside it.
 void rim(Canvas& canvas, const Oval& oval, const RECT& box, uint32_t pixel) {
-  for (int y = box.top; y < box.bottom; ++y) {
+  const auto [top, bottom] = rowsOf(canvas, box, 0);
+  for (int y = top; y < bottom; ++y) {
     Span here = oval.row(y);
     Span inner =
         intersect(intersect(Span{here.x0 + 1, here.x1 - 1}, oval.row(y - 1)), oval.row(y + 1));
@@ -62,7 +71,8 @@ void rim(Canvas& canvas, const Oval& oval, const RECT& box, uint32_t pixel) {
 // on the axes lie, so that every row and column crosses exactly `width` pixels of it.
 void ring(Canvas& canvas, const Oval& oval, const RECT& box, int width, uint32_t pixel) {
   Oval outer = oval.grown(2 * width - 1), inner = oval.grown(-2 * width - 1);
-  for (int y = box.top - width; y < box.bottom + width; ++y)
+  const auto [top, bottom] = rowsOf(canvas, box, width);
+  for (int y = top; y < bottom; ++y)
     fillDifference(canvas, y, outer.row(y), intersect(outer.row(y), inner.row(y)), pixel);
 }
 
@@ -71,7 +81,7 @@ void ring(Canvas& canvas, const Oval& oval, const RECT& box, int width, uint32_t
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
-  if (!dc) return FALSE;
+  if (!dc || !inCoordinateSpace(left, top, right, bottom)) return FALSE;
   Stroke stroke(*dc);
   RECT box = shapeBox(left, top, right, bottom, !stroke.none());
   if (isEmpty(box)) return TRUE;
@@ -79,11 +89,13 @@ extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
             2 * (int64_t{box.right} - box.left), 2 * (int64_t{box.bottom} - box.top)};
   auto fill = brushPixel(dc->brush);
   drawOn(*dc, [&](Canvas& canvas) {
-    if (fill)
-      for (int y = box.top; y < box.bottom; ++y) {
+    if (fill) {
+      const auto [top, bottom] = rowsOf(canvas, box, 0);
+      for (int y = top; y < bottom; ++y) {
         Span s = oval.row(y);
         canvas.fillSpan(s.x0, s.x1, y, *fill);
       }
+    }
     if (stroke.none()) return;
     if (stroke.wide())
       ring(canvas, oval, box, stroke.width(), stroke.pixel());

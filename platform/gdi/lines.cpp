@@ -8,7 +8,8 @@ using namespace ce::gdi;
 namespace {
 
 void drawSegment(Canvas& canvas, const Stroke& stroke, POINT from, POINT to) {
-  raster::line(from, to, stroke.wide(), [&](int x, int y) { stroke.plot(canvas, x, y); });
+  raster::line(from, to, stroke.wide(), canvas.boundsWithin(stroke.width()),
+               [&](int x, int y) { stroke.plot(canvas, x, y); });
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace ce::gdi {
 
+constexpr int kMaxPenWidth = 1024;
+
 struct Pen {
   int style = PS_SOLID;
   int width = 1;

@@ -8,8 +8,10 @@ using namespace ce::gdi;
 extern "C" {
 
 // A width of 0 or less draws one pixel wide, as on the device; PS_DASH draws solid.
+// Widths above kMaxPenWidth are refused: the pen's brush is built pixel by pixel.
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
   if (iStyle != PS_SOLID && iStyle != PS_DASH && iStyle != PS_NULL) return nullptr;
+  if (cWidth > kMaxPenWidth) return nullptr;
   auto guard = lockObjects();
   return static_cast<HPEN>(
       insertObject(Object{Pen{iStyle, cWidth < 1 ? 1 : cWidth, color & 0xFFFFFF}}));

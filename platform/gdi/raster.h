@@ -1,34 +1,43 @@
 // Pixel geometry of lines, pens and ellipses, independent of where the pixels go.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include <windows.h>
 
 namespace ce::gdi::raster {
 
-// A one-pixel line from a to b (Bresenham); b itself only when `includeEnd`.
+// A one-pixel line from a to b: one pixel per step along the longer axis, the other axis
+// rounded to the nearest pixel (Bresenham's pixels). b itself only when `includeEnd`.
+// Only steps whose pixel lies within `within` are visited, so a line reaching far outside
+// costs no more than its visible part.
 template <class F>
-void line(POINT a, POINT b, bool includeEnd, F&& point) {
-  int64_t x = a.x, y = a.y;
-  const int64_t dx = std::llabs(int64_t{b.x} - a.x), dy = -std::llabs(int64_t{b.y} - a.y);
-  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int64_t err = dx + dy;
-  for (;;) {
-    bool last = x == b.x && y == b.y;
-    if (last && !includeEnd) return;
+void line(POINT a, POINT b, bool includeEnd, const RECT& within, F&& point) {
+  const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const int64_t steps = adx > ady ? adx : ady;
+  const bool xMajor = adx >= ady;
+  const int64_t major0 = xMajor ? a.x : a.y, minor0 = xMajor ? a.y : a.x;
+  const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t minorRun = xMajor ? ady : adx;
+  // Steps i with major0 + majorStep * i inside [lo, hi).
+  const int64_t lo = xMajor ? within.left : within.top, hi = xMajor ? within.right : within.bottom;
+  int64_t first = majorStep > 0 ? lo - major0 : major0 - hi + 1;
+  int64_t last = majorStep > 0 ? hi - 1 - major0 : major0 - lo;  // inclusive
+  first = first < 0 ? 0 : first;
+  const int64_t end = includeEnd ? steps : steps - 1;
+  last = last > end ? end : last;
+  for (int64_t i = first; i <= last; ++i) {
+    const int64_t major = major0 + majorStep * i;
+    const int64_t minor =
+        steps == 0
+            ? minor0
+            : minor0 + minorStep *
+                           static_cast<int64_t>((__int128{2} * i * minorRun + steps) / (2 * steps));
+    const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+    if (x < within.left || x >= within.right || y < within.top || y >= within.bottom) continue;
     point(static_cast<int>(x), static_cast<int>(y));
-    if (last) return;
-    int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
   }
 }
 

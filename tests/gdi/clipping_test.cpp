@@ -86,5 +86,41 @@ TEST_F(Clipping, ReleasedDCsAreRefused) {
   EXPECT_TRUE(DeleteDC(memory));
 }
 
+// Coordinates far outside the screen are clipped exactly, without overflow, and only the
+// visible part is walked.
+TEST_F(Clipping, ExtremeCoordinates) {
+  withPenAndBrush(dc, 1, RGB(255, 0, 0), RGB(0, 255, 0), [&] {
+    MoveToEx(dc, -2000000000, 100, nullptr);
+    LineTo(dc, 2000000000, 100);
+    MoveToEx(dc, -1000000000, -1000000000, nullptr);
+    LineTo(dc, 1000000000, 1000000000);
+  });
+  EXPECT_TRUE(matches(RECT{0, 0, 640, 480},
+                      [](int x, int y) { return y == 100 || x == y ? 0xFF0000u : kBackground; }));
+
+  withPenAndBrush(dc, 3, RGB(255, 0, 0), RGB(0, 255, 0),
+                  [&] { EXPECT_TRUE(Ellipse(dc, -100000000, -100000000, 100000000, 100000000)); });
+  EXPECT_EQ(pixelsOf(kBrush).size(), 640u * 480u);
+
+  withPenAndBrush(dc, 5, RGB(255, 0, 0), RGB(0, 0, 255), [&] {
+    EXPECT_TRUE(Rectangle(dc, -100000000, 10, 100000000, 20));
+    // Beyond the coordinate space shapes are refused.
+    EXPECT_FALSE(Rectangle(dc, INT32_MIN, 0, INT32_MAX, 10));
+    EXPECT_FALSE(Ellipse(dc, 0, 0, 10, 1 << 30));
+  });
+  EXPECT_EQ(at(320, 8), 0xFF0000u);   // the top edge's band, rows 8 to 12
+  EXPECT_EQ(at(320, 15), 0x0000FFu);  // the brush
+  EXPECT_EQ(at(320, 7), kBrush);
+
+  HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+  RECT all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  HDC shifted = ce::gdi::createWindowDC(POINT{600, 400}, {RECT{0, 0, 640, 480}});
+  EXPECT_TRUE(FillRect(shifted, &all, brush));
+  ce::gdi::releaseWindowDC(shifted);
+  DeleteObject(brush);
+  EXPECT_EQ(pixelsOf(0x010101).size(), 640u * 480u);
+  EXPECT_EQ(CreatePen(PS_SOLID, 100000, 0), nullptr);
+}
+
 }  // namespace
 }  // namespace gdi_test
