@@ -39,18 +39,22 @@ Programs& programs() {
   return p;
 }
 
+// The exit callbacks run before waiters see the end, so a waiter sees their effects.
 void programEnded(uint32_t id, int exitCode) {
   Programs& p = programs();
   std::vector<std::function<void(uint32_t, int)>> callbacks;
   {
     std::lock_guard guard(p.lock);
+    callbacks = p.exitCallbacks;
+  }
+  for (auto& callback : callbacks) callback(id, exitCode);
+  {
+    std::lock_guard guard(p.lock);
     Run& run = p.runs[id];
     run.running = false;
     run.exitCode = exitCode;
-    callbacks = p.exitCallbacks;
   }
   p.ended.notify_all();
-  for (auto& callback : callbacks) callback(id, exitCode);
 }
 
 // Ends the program also when its thread is terminated or calls ExitThread.

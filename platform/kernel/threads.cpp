@@ -22,12 +22,11 @@ struct Start {
 struct FinishOnExit {
   Thread& thread;
   DWORD code = 0;
+  // Counted out before the handle is signalled, so a waiter sees the count already down.
   ~FinishOnExit() {
-    {
-      std::lock_guard lock(kernelLock());
-      thread.finish(code);
-    }
     ce::live::adjust("threads", -1);
+    std::lock_guard lock(kernelLock());
+    thread.finish(code);
   }
 };
 

@@ -17,8 +17,12 @@ class Programs : public ::testing::Test {
 };
 
 TEST_F(Programs, EachStartHasFreshGlobalsAndItsOwnPath) {
-  std::atomic<int> ended{0};
-  ce::image::onProgramExit([&](uint32_t, int) { ++ended; });
+  static std::atomic<int> ended{0};
+  static bool observing = false;
+  if (!observing) ce::image::onProgramExit([](uint32_t, int) { ++ended; });
+  observing = true;
+  int endedBefore = ended;
+  ce::trace::clear();
   for (int run = 0; run < 2; ++run) {
     ce::image::Program program;
     std::string error;
@@ -28,7 +32,7 @@ TEST_F(Programs, EachStartHasFreshGlobalsAndItsOwnPath) {
     EXPECT_EQ(exitCode, 41);
     EXPECT_FALSE(ce::image::programRunning(program));
   }
-  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(ended - endedBefore, 2);
   int lines = 0;
   for (const auto& line : ce::trace::lines()) {
     if (line.kind != "debug") continue;
