@@ -36,4 +36,10 @@ void stopShell();
 // Every pointer event as the window system receives it (flags, screen pixel x, y).
 std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer);
 
+// A key press through keybd_event: "L", "Esc", "Enter", "Tab", "Space", "F4", "/",
+// with "Alt+", "Shift+" or "Ctrl+" in front. False with a message for an unknown key.
+bool pressKey(std::string_view spec, std::string& error);
+// Block until every pointer and key event given so far has become window messages.
+void waitInputProcessed();
+
 }  // namespace ce::windows

@@ -1,0 +1,17 @@
+// The dialog manager: dialogs from templates, their procedure contract, modal loops.
+#pragma once
+#include <functional>
+
+#include "gwes/dialog_template.h"
+
+namespace ce::gwes {
+
+HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
+                  LPARAM param, bool modal);
+// Run messages for `dialog` (through IsDialogMessageW) until `done` says so; false when
+// WM_QUIT came first (it is posted again for the outer loop).
+bool runModalLoop(HWND dialog, const std::function<bool()>& done);
+// Dialog base units (average character width and height) of the font of that pixel height.
+SIZE baseUnitsFor(int fontPixelHeight);
+
+}  // namespace ce::gwes

@@ -1,0 +1,165 @@
+// MessageBoxW: a modal window of its own class with the text and one row of buttons.
+#include <algorithm>
+#include <vector>
+
+#include <ce/trace.h>
+
+#include "gwes/classes.h"
+#include "gwes/dialogs.h"
+#include "gwes/draw.h"
+#include "gwes/lifecycle.h"
+#include "gwes/message_box.h"
+#include "gwes/metrics.h"
+
+namespace ce::gwes {
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 64;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonGap = 8;
+constexpr int kMinTextWidth = 120;
+
+struct ButtonSpec {
+  int id;
+  const char16_t* text;
+};
+
+std::vector<ButtonSpec> buttonsFor(UINT type) {
+  switch (type & 0x0F) {
+    case MB_OKCANCEL:
+      return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    default:
+      return {{IDOK, u"OK"}};
+  }
+}
+
+std::vector<std::u16string> lines(std::u16string_view text) {
+  std::vector<std::u16string> out(1);
+  for (char16_t c : text) {
+    if (c == u'\n')
+      out.emplace_back();
+    else if (c != u'\r')
+      out.back() += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+LRESULT CALLBACK messageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      std::u16string text;
+      {
+        std::lock_guard lock(store().mutex);
+        if (Window* w = findLocked(hwnd); w && w->messageBox) text = w->messageBox->text;
+      }
+      int h = fontPixelHeight(kDefaultFontPoints);
+      int lineHeight = draw::textExtent(u"Ag", h).cy;
+      int y = kMargin;
+      for (const auto& line : lines(text)) {
+        RECT r{kMargin, y, 10000, y + lineHeight};
+        draw::text(dc, r, line, draw::kText, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, h);
+        y += lineHeight;
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      std::lock_guard lock(store().mutex);
+      Window* w = findLocked(hwnd);
+      if (!w || !w->messageBox) return 0;
+      bool known = false;
+      for (const ButtonSpec& b : buttonsFor(w->messageBox->type)) known = known || b.id == id;
+      // Esc on a box without Cancel closes it as its first button would.
+      if (!known && id == IDCANCEL) {
+        id = buttonsFor(w->messageBox->type).front().id;
+        known = true;
+      }
+      if (known) {
+        w->messageBox->result = id;
+        wakeLocked(*w);
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace ce::gwes
+
+using namespace ce::gwes;
+
+extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  std::u16string text = lpText ? lpText : u"";
+  std::u16string caption = lpCaption ? lpCaption : u"Error";
+  ce::trace::emit("msgbox", "text=\"" + utf8(text) + "\" caption=\"" + utf8(caption) + "\"");
+
+  int h = fontPixelHeight(kDefaultFontPoints);
+  int textWidth = kMinTextWidth, lineHeight = draw::textExtent(u"Ag", h).cy;
+  auto textLines = lines(text);
+  for (const auto& line : textLines)
+    textWidth = std::max<int>(textWidth, draw::textExtent(line, h).cx);
+  auto buttons = buttonsFor(uType);
+  int rowWidth = int(buttons.size()) * kButtonWidth + (int(buttons.size()) - 1) * kButtonGap;
+  int clientWidth = std::max(textWidth, rowWidth) + 2 * kMargin;
+  int textHeight = int(textLines.size()) * lineHeight;
+  int clientHeight = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+  int width = clientWidth + 2 * kDialogFrame;
+  int height = clientHeight + 2 * kDialogFrame + kCaptionHeight;
+
+  HWND owner = nullptr;
+  {
+    std::lock_guard lock(store().mutex);
+    if (Window* o = topLevelOfLocked(findLocked(hWnd))) owner = o->hwnd;
+  }
+  CreateParams p;
+  p.exStyle = WS_EX_TOPMOST;
+  p.className = kMessageBoxClass;
+  p.title = caption.c_str();
+  p.style = WS_POPUP | WS_CAPTION | WS_DLGFRAME;
+  p.x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  p.y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  p.width = width;
+  p.height = height;
+  p.parent = owner;
+  HWND box = createWindow(p);
+  if (!box) return 0;
+  auto state = std::make_shared<MessageBoxState>();
+  state->text = text;
+  state->type = uType;
+  {
+    std::lock_guard lock(store().mutex);
+    if (Window* w = findLocked(box)) w->messageBox = state;
+  }
+  int x = (clientWidth - rowWidth) / 2, y = kMargin + textHeight + kMargin;
+  HWND first = nullptr;
+  for (const ButtonSpec& b : buttons) {
+    HWND button = CreateWindowExW(
+        0, u"BUTTON", b.text,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.id == buttons.front().id ? BS_DEFPUSHBUTTON : 0), x,
+        y, kButtonWidth, kButtonHeight, box, reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)),
+        nullptr, nullptr);
+    if (!first) first = button;
+    x += kButtonWidth + kButtonGap;
+  }
+  bool reenable = owner && IsWindowEnabled(owner);
+  if (reenable) EnableWindow(owner, FALSE);
+  ShowWindow(box, SW_SHOW);
+  if (first) SetFocus(first);
+  runModalLoop(box, [&] { return !IsWindow(box) || state->result != 0; });
+  if (reenable) EnableWindow(owner, TRUE);
+  if (IsWindow(box)) DestroyWindow(box);
+  return state->result;
+}

@@ -1,0 +1,175 @@
+#include "gwes/messages.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <ce/clock.h>
+
+#include "gwes/keyboard.h"
+#include "gwes/painting.h"
+#include "gwes/timers.h"
+
+namespace ce::gwes {
+
+namespace {
+
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
+
+bool inRange(UINT message, UINT min, UINT max) {
+  return (min == 0 && max == 0) || (message >= min && message <= max);
+}
+
+// Run the messages other threads sent to this one; the lock is released around each call.
+void runSentLocked(std::unique_lock<std::mutex>& lock, Queue& q) {
+  while (!q.sent.empty()) {
+    auto sent = q.sent.front();
+    q.sent.pop_front();
+    lock.unlock();
+    LRESULT result = callWindowProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    lock.lock();
+    sent->result = result;
+    sent->done = true;
+    for (auto& [thread, other] : store().queues) other->wake.notify_all();
+  }
+}
+
+HWND paintCandidateLocked(const Queue& q, HWND filter) {
+  for (HWND top : store().topLevels)
+    for (HWND h : subtreeLocked(top)) {
+      Window* w = findLocked(h);
+      if (!w || w->queue.get() != &q || !needsPaint(*w) || !isVisibleLocked(*w)) continue;
+      if (filter && h != filter) continue;
+      return h;
+    }
+  return nullptr;
+}
+
+bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
+  std::unique_lock lock(store().mutex);
+  auto q = currentQueueLocked();
+  for (;;) {
+    runSentLocked(lock, *q);
+    for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+      if (filter && it->hwnd != filter) continue;
+      if (!inRange(it->message, min, max)) continue;
+      *out = *it;
+      if (remove) q->posted.erase(it);
+      return true;
+    }
+    if (q->quit) {
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, ce::clock::nowMs(), {}};
+      if (remove) q->quit = false;
+      return true;
+    }
+    if (inRange(WM_PAINT, min, max))
+      if (HWND h = paintCandidateLocked(*q, filter)) {
+        *out = MSG{h, WM_PAINT, 0, 0, ce::clock::nowMs(), {}};
+        return true;
+      }
+    if (inRange(WM_TIMER, min, max) && remove && takeDueTimerLocked(*q, filter, *out)) return true;
+    if (!wait) return false;
+    auto timeout = std::chrono::steady_clock::duration(kLongestWait);
+    if (auto ms = msUntilNextTimerLocked(*q))
+      timeout = std::min(timeout, ce::clock::hostDuration(*ms));
+    q->wake.wait_for(lock, timeout);
+  }
+}
+
+}  // namespace
+
+void postLocked(Queue& q, const MSG& msg) {
+  q.posted.push_back(msg);
+  q.wake.notify_all();
+}
+
+void postQuitLocked(Queue& q, int code) {
+  q.quit = true;
+  q.quitCode = code;
+  q.wake.notify_all();
+}
+
+}  // namespace ce::gwes
+
+using namespace ce::gwes;
+
+extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  if (!lpMsg) return FALSE;
+  nextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true);
+  return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                                    UINT wRemoveMsg) {
+  if (!lpMsg) return FALSE;
+  return nextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg & PM_REMOVE, false)
+             ? TRUE
+             : FALSE;
+}
+
+extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard lock(store().mutex);
+  std::shared_ptr<Queue> q;
+  if (hWnd) {
+    Window* w = checkLocked(hWnd);
+    if (!w) return FALSE;
+    q = w->queue;
+  } else {
+    q = currentQueueLocked();
+  }
+  postLocked(*q, MSG{hWnd, Msg, wParam, lParam, ce::clock::nowMs(), {}});
+  return TRUE;
+}
+
+extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  std::unique_lock lock(store().mutex);
+  Window* w = checkLocked(hWnd);
+  if (!w) return 0;
+  std::shared_ptr<Queue> target = w->queue;
+  if (target->thread == std::this_thread::get_id()) {
+    WNDPROC proc = w->proc;
+    lock.unlock();
+    return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
+  }
+  auto sent = std::make_shared<SentMessage>(SentMessage{hWnd, Msg, wParam, lParam});
+  target->sent.push_back(sent);
+  target->wake.notify_all();
+  // While waiting, answer what others send to this thread, so two threads sending to each
+  // other do not block each other.
+  auto mine = currentQueueLocked();
+  while (!sent->done && target->alive) {
+    runSentLocked(lock, *mine);
+    if (!sent->done) mine->wake.wait_for(lock, kLongestWait);
+  }
+  return sent->done ? sent->result : 0;
+}
+
+extern "C" LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
+  if (!lpMsg) return 0;
+  if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+    proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, ce::clock::nowMs());
+    return 0;
+  }
+  if (!lpMsg->hwnd) return 0;
+  return callWindowProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  WCHAR c =
+      characterOf(lpMsg->wParam, lpMsg->lParam & kShiftDownBit, lpMsg->lParam & kControlDownBit);
+  if (!c) return FALSE;
+  std::lock_guard lock(store().mutex);
+  Window* w = findLocked(lpMsg->hwnd);
+  if (!w) return FALSE;
+  UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // The character comes before anything posted after the key.
+  w->queue->posted.push_front(MSG{lpMsg->hwnd, message, c, lpMsg->lParam, lpMsg->time, lpMsg->pt});
+  w->queue->wake.notify_all();
+  return TRUE;
+}
+
+extern "C" void WINAPI PostQuitMessage(int nExitCode) {
+  std::lock_guard lock(store().mutex);
+  postQuitLocked(*currentQueueLocked(), nExitCode);
+}

@@ -1,0 +1,168 @@
+// The shell: a thread with the desktop behind every window and the taskbar "HHTaskBar".
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <ce/clock.h>
+#include <ce/screen.h>
+#include <ce/windows_host.h>
+
+#include "gwes/draw.h"
+#include "gwes/lifecycle.h"
+#include "gwes/messages.h"
+#include "gwes/metrics.h"
+
+namespace ce::gwes {
+
+namespace {
+
+constexpr char16_t kDesktopClass[] = u"Desktop";
+constexpr char16_t kTaskbarClass[] = u"HHTaskBar";
+constexpr UINT_PTR kClockTimer = 1;
+constexpr UINT kClockPeriodMs = 1000;
+constexpr int kStartWidth = 52;
+constexpr int kClockWidth = 52;
+
+struct Shell {
+  std::mutex mutex;
+  std::thread thread;
+  std::shared_ptr<Queue> queue;
+  bool running = false;
+};
+
+Shell& shell() {
+  static Shell* s = new Shell;
+  return *s;
+}
+
+// The clock shows device time, starting at 12:00.
+std::u16string clockText() {
+  uint32_t minutes = ce::clock::nowMs() / 60000 + 12 * 60;
+  unsigned h = (minutes / 60) % 24, m = minutes % 60;
+  std::u16string s;
+  for (char c : std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m)) s += c;
+  return s;
+}
+
+LRESULT CALLBACK desktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    draw::fill(reinterpret_cast<HDC>(wParam), r, draw::kDesktop);
+    return 1;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void paintTaskbar(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  int h = fontPixelHeight(kDefaultFontPoints);
+  draw::fill(dc, r, draw::kFace);
+  draw::fill(dc, RECT{0, 0, r.right, 1}, draw::kHighlight);
+  RECT start{2, 3, 2 + kStartWidth, r.bottom - 2};
+  draw::edge(dc, start, true);
+  draw::text(dc, start, u"Start", draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h, true);
+  RECT clock{r.right - 2 - kClockWidth, 3, r.right - 2, r.bottom - 2};
+  draw::edge(dc, clock, false);
+  draw::text(dc, clock, clockText(), draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK taskbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      SetTimer(hwnd, kClockTimer, kClockPeriodMs, nullptr);
+      return 0;
+    case WM_TIMER:
+    case WM_SIZE:
+      // The taskbar redraws itself whenever it is moved back into view.
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_PAINT:
+      paintTaskbar(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+void registerShellClasses() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = desktopProc;
+  wc.lpszClassName = kDesktopClass;
+  RegisterClassW(&wc);
+  wc.lpfnWndProc = taskbarProc;
+  wc.lpszClassName = kTaskbarClass;
+  RegisterClassW(&wc);
+}
+
+HWND createShellWindow(const char16_t* cls, DWORD exStyle, RECT r, bool desktop) {
+  CreateParams p;
+  p.exStyle = exStyle;
+  p.className = cls;
+  p.title = u"";
+  p.style = WS_POPUP | WS_VISIBLE;
+  p.x = r.left;
+  p.y = r.top;
+  p.width = r.right - r.left;
+  p.height = r.bottom - r.top;
+  p.noActivate = true;
+  p.desktop = desktop;
+  return createWindow(p);
+}
+
+void shellThread(bool taskbar, std::promise<void>* ready) {
+  {
+    std::lock_guard lock(store().mutex);
+    shell().queue = currentQueueLocked();
+  }
+  registerShellClasses();
+  int w = ce::screen::width(), h = ce::screen::height();
+  createShellWindow(kDesktopClass, 0, RECT{0, 0, w, h}, true);
+  if (taskbar)
+    createShellWindow(kTaskbarClass, WS_EX_TOPMOST, RECT{0, h - kTaskbarHeight, w, h}, false);
+  ready->set_value();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+}  // namespace ce::gwes
+
+namespace ce::windows {
+
+void startShell(bool taskbar) {
+  using namespace ce::gwes;
+  Shell& s = shell();
+  std::lock_guard lock(s.mutex);
+  if (s.running) return;
+  std::promise<void> ready;
+  s.thread = std::thread(shellThread, taskbar, &ready);
+  ready.get_future().wait();
+  s.running = true;
+}
+
+void stopShell() {
+  using namespace ce::gwes;
+  Shell& s = shell();
+  std::lock_guard lock(s.mutex);
+  if (!s.running) return;
+  {
+    std::lock_guard storeLock(store().mutex);
+    postQuitLocked(*s.queue, 0);
+  }
+  s.thread.join();
+  s.queue.reset();
+  s.running = false;
+}
+
+}  // namespace ce::windows

@@ -1,0 +1,98 @@
+#include "gwes/timers.h"
+
+#include <algorithm>
+
+#include <ce/clock.h>
+#include <ce/live_counts.h>
+
+namespace ce::gwes {
+
+namespace {
+
+size_t eraseTimers(Queue& q, auto predicate) {
+  auto end = std::remove_if(q.timers.begin(), q.timers.end(), predicate);
+  size_t n = q.timers.end() - end;
+  q.timers.erase(end, q.timers.end());
+  if (n) ce::live::adjust("timers", -static_cast<int64_t>(n));
+  return n;
+}
+
+// Ids of timers without a window, kept apart from the small ids programs choose.
+UINT_PTR gNextThreadTimerId = 0x7F00;
+
+}  // namespace
+
+void removeTimersOfLocked(const Window& w) {
+  eraseTimers(*w.queue, [&](const Timer& t) { return t.hwnd == w.hwnd; });
+}
+
+void removeTimersOfQueueLocked(Queue& q) {
+  eraseTimers(q, [](const Timer&) { return true; });
+}
+
+bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg) {
+  uint32_t now = ce::clock::nowMs();
+  for (Timer& t : q.timers) {
+    if (filter && t.hwnd != filter) continue;
+    if (static_cast<int32_t>(now - t.due) < 0) continue;
+    t.due = now + t.elapse;
+    msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, {}};
+    // The next reader sees the other timers first.
+    std::rotate(q.timers.begin(), q.timers.begin() + (&t - q.timers.data()) + 1, q.timers.end());
+    return true;
+  }
+  return false;
+}
+
+std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q) {
+  if (q.timers.empty()) return std::nullopt;
+  uint32_t now = ce::clock::nowMs();
+  int32_t best = INT32_MAX;
+  for (const Timer& t : q.timers) best = std::min(best, static_cast<int32_t>(t.due - now));
+  return static_cast<uint32_t>(std::max(best, 0));
+}
+
+}  // namespace ce::gwes
+
+using namespace ce::gwes;
+
+extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
+                                    TIMERPROC lpTimerFunc) {
+  std::lock_guard lock(store().mutex);
+  std::shared_ptr<Queue> q;
+  if (hWnd) {
+    Window* w = checkLocked(hWnd);
+    if (!w) return 0;
+    q = w->queue;
+  } else {
+    q = currentQueueLocked();
+    nIDEvent = gNextThreadTimerId++;
+  }
+  UINT elapse = std::max<UINT>(uElapse, 1);
+  uint32_t due = ce::clock::nowMs() + elapse;
+  for (Timer& t : q->timers) {
+    if (t.hwnd == hWnd && t.id == nIDEvent) {
+      t = Timer{hWnd, nIDEvent, elapse, lpTimerFunc, due};
+      return nIDEvent;
+    }
+  }
+  q->timers.push_back(Timer{hWnd, nIDEvent, elapse, lpTimerFunc, due});
+  ce::live::adjust("timers", 1);
+  q->wake.notify_all();
+  return nIDEvent;
+}
+
+extern "C" BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+  std::lock_guard lock(store().mutex);
+  std::shared_ptr<Queue> q;
+  if (hWnd) {
+    Window* w = checkLocked(hWnd);
+    if (!w) return FALSE;
+    q = w->queue;
+  } else {
+    q = currentQueueLocked();
+  }
+  return eraseTimers(*q, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; })
+             ? TRUE
+             : FALSE;
+}

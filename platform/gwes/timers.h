@@ -1,0 +1,15 @@
+// Window timers on the device clock. A timer makes at most one WM_TIMER at a time: when it
+// is due the message is made as the queue is read, and the next one is due a period later.
+#pragma once
+#include <optional>
+
+#include "gwes/window_store.h"
+
+namespace ce::gwes {
+
+void removeTimersOfLocked(const Window& w);
+void removeTimersOfQueueLocked(Queue& q);
+bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg);
+std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q);
+
+}  // namespace ce::gwes
