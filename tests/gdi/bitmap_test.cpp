@@ -49,7 +49,11 @@ TEST_P(DibLayouts, DrawsPixelExact) {
 
 INSTANTIATE_TEST_SUITE_P(Gdi, DibLayouts,
                          ::testing::Values(Layout{2, 24}, Layout{-2, 24}, Layout{2, 32},
-                                           Layout{-2, 32}));
+                                           Layout{-2, 32}),
+                         [](const auto& info) {
+                           return (info.param.height < 0 ? "TopDown" : "BottomUp") +
+                                  std::to_string(info.param.bits);
+                         });
 
 TEST_F(Bitmaps, PalettisedDibs) {
   const std::vector<uint32_t> indices = {1, 0, 1, 0, 1, 0};
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"two planes", 12, {2, 0}}, Corruption{"16 bits", 14, {16, 0}},
                       Corruption{"compressed", 16, {1, 0, 0, 0}},
                       Corruption{"more colours than the depth has", 32, {0, 1, 0, 0}},
-                      Corruption{"colour table past the end", 32, {0xFF, 0, 0, 0}}));
+                      Corruption{"colour table past the end", 32, {0xFF, 0, 0, 0}}),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(Bitmaps, MemoryDcAndBitBlt) {
   const int64_t objects = ce::live::count("gdi-objects");

@@ -12,6 +12,7 @@ constexpr uint32_t kRed = 0xFF0000;
 class Lines : public ScreenTest {};
 
 struct Segment {
+  const char* name;
   POINT from, to;
   int drawn;  // pixels a one-pixel pen paints
 };
@@ -43,13 +44,14 @@ TEST_P(OnePixelLine, PaintsEveryPixelButTheEndPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, OnePixelLine,
-                         ::testing::Values(Segment{{10, 10}, {20, 10}, 10},      // right
-                                           Segment{{20, 10}, {10, 10}, 10},      // left
-                                           Segment{{10, 10}, {10, 30}, 20},      // down
-                                           Segment{{10, 10}, {15, 15}, 5},       // diagonal
-                                           Segment{{50, 50}, {40, 20}, 30},      // steep, up-left
-                                           Segment{{100, 100}, {137, 111}, 37},  // shallow
-                                           Segment{{5, 5}, {5, 5}, 0}));         // nothing
+                         ::testing::Values(Segment{"Right", {10, 10}, {20, 10}, 10},
+                                           Segment{"Left", {20, 10}, {10, 10}, 10},
+                                           Segment{"Down", {10, 10}, {10, 30}, 20},
+                                           Segment{"Diagonal", {10, 10}, {15, 15}, 5},
+                                           Segment{"SteepUpLeft", {50, 50}, {40, 20}, 30},
+                                           Segment{"Shallow", {100, 100}, {137, 111}, 37},
+                                           Segment{"NoLength", {5, 5}, {5, 5}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lines, MoveToExReportsThePreviousPosition) {
   MoveToEx(dc, 3, 4, nullptr);
@@ -89,7 +91,10 @@ TEST_P(WideLine, StraddlesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Gdi, WideLine,
                          ::testing::Values(WideCase{2, 99, 100}, WideCase{3, 99, 101},
-                                           WideCase{4, 98, 101}, WideCase{5, 98, 102}));
+                                           WideCase{4, 98, 101}, WideCase{5, 98, 102}),
+                         [](const auto& info) {
+                           return "Width" + std::to_string(info.param.width);
+                         });
 
 // The utility's free-draw grid at 640 x 480 with a white 2-pixel pen: each line covers the
 // asked row or column and the one before it.

@@ -64,6 +64,7 @@ TEST_F(Objects, StockObjectsAreNeitherCountedNorDeleted) {
 }
 
 struct StockBrush {
+  const char* name;
   int index;
   uint32_t pixel;
 };
@@ -76,11 +77,14 @@ TEST_P(StockBrushColour, FillsWithItsColour) {
   EXPECT_EQ(at(5, 5), GetParam().pixel);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gdi, StockBrushColour,
-    ::testing::Values(StockBrush{WHITE_BRUSH, 0xFFFFFF}, StockBrush{LTGRAY_BRUSH, 0xC0C0C0},
-                      StockBrush{GRAY_BRUSH, 0x808080}, StockBrush{DKGRAY_BRUSH, 0x404040},
-                      StockBrush{BLACK_BRUSH, 0x000000}, StockBrush{NULL_BRUSH, 0x102030}));
+INSTANTIATE_TEST_SUITE_P(Gdi, StockBrushColour,
+                         ::testing::Values(StockBrush{"White", WHITE_BRUSH, 0xFFFFFF},
+                                           StockBrush{"LightGray", LTGRAY_BRUSH, 0xC0C0C0},
+                                           StockBrush{"Gray", GRAY_BRUSH, 0x808080},
+                                           StockBrush{"DarkGray", DKGRAY_BRUSH, 0x404040},
+                                           StockBrush{"Black", BLACK_BRUSH, 0x000000},
+                                           StockBrush{"Null", NULL_BRUSH, 0x102030}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Objects, CreatePenRefusesUnknownStyles) {
   EXPECT_EQ(CreatePen(77, 1, 0), nullptr);

@@ -1,6 +1,7 @@
 #include "screen_probe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "ce/screen.h"
@@ -67,6 +68,20 @@ RECT boundsOf(uint32_t pixel) {
     }
   if (wrong == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
+}
+
+std::string testName(const std::string& words) {
+  std::string name;
+  bool upper = true;
+  for (char c : words) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      upper = true;
+      continue;
+    }
+    name.push_back(upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+    upper = false;
+  }
+  return name;
 }
 
 uint64_t screenHash() {

@@ -33,6 +33,9 @@ RECT boundsOf(uint32_t pixel);
 // A hash of the whole screen.
 uint64_t screenHash();
 
+// A test name from words: letters and digits kept, each word capitalised.
+std::string testName(const std::string& words);
+
 // Draws with a fresh pen and brush selected, then restores and deletes them.
 void withPenAndBrush(HDC dc, int penWidth, COLORREF pen, COLORREF brush,
                      const std::function<void()>& draw);

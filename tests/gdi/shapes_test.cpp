@@ -82,7 +82,10 @@ TEST_P(WideRectangle, PenStraddlesTheOutline) {
 
 INSTANTIATE_TEST_SUITE_P(Gdi, WideRectangle,
                          ::testing::Values(WideRect{2, 1, 0}, WideRect{3, 1, 1}, WideRect{4, 2, 1},
-                                           WideRect{5, 2, 2}));
+                                           WideRect{5, 2, 2}),
+                         [](const auto& info) {
+                           return "Width" + std::to_string(info.param.width);
+                         });
 
 // The free-draw mark: a one-pixel pen's Rectangle from (x - 1, y - 1) to (x + 1, y + 1)
 // paints exactly the 2 x 2 pixels x - 1..x, y - 1..y, and no brush at all.
@@ -103,7 +106,11 @@ TEST_P(TwoByTwoMark, PaintsExactlyFourPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Gdi, TwoByTwoMark,
                          ::testing::Values(POINT{100, 100}, POINT{1, 1}, POINT{0, 0},
-                                           POINT{640, 480}, POINT{639, 240}));
+                                           POINT{640, 480}, POINT{639, 240}),
+                         [](const auto& info) {
+                           return "At" + std::to_string(info.param.x) + "_" +
+                                  std::to_string(info.param.y);
+                         });
 
 TEST_F(Shapes, RectangleWithNullPenFillsOnePixelLess) {
   HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
@@ -164,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
     Gdi, EllipseShape,
     ::testing::Values(EllipseCase{{100, 100, 130, 130}, 1}, EllipseCase{{100, 100, 130, 130}, 2},
                       EllipseCase{{200, 200, 210, 210}, 2}, EllipseCase{{50, 60, 91, 80}, 1},
-                      EllipseCase{{50, 60, 91, 80}, 3}, EllipseCase{{300, 100, 400, 301}, 5}));
+                      EllipseCase{{50, 60, 91, 80}, 3}, EllipseCase{{300, 100, 400, 301}, 5}),
+    [](const auto& info) {
+      const RECT& b = info.param.box;
+      return std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + "At" +
+             std::to_string(b.left) + "Pen" + std::to_string(info.param.penWidth);
+    });
 
 TEST_F(Shapes, OnePixelEllipseOutlineIsClosed) {
   drawEllipse(1, RECT{100, 100, 161, 131});
