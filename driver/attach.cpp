@@ -31,6 +31,8 @@ BOOL UTPCUSB::Activate(LPCUSB_FUNCS funcs) {
 #if TAVRIN_ARM_BUILD
   NKDbgPrintfW(TEXT("TAVRIN: ActivateDevice(%s)\r\n"), TAVRIN_CLIENT_KEY);
 #endif
+  // Known before the stream device appears: a client may use the channel at once.
+  usbFuncs = funcs;
   HANDLE handle = ActivateDevice(TAVRIN_CLIENT_KEY, 0);
   if (handle == nullptr) {
 #if TAVRIN_ARM_BUILD
@@ -41,7 +43,6 @@ BOOL UTPCUSB::Activate(LPCUSB_FUNCS funcs) {
     return FALSE;
   }
   activeHandle = handle;
-  usbFuncs = funcs;
   LoadSettings();
   return TRUE;
 }

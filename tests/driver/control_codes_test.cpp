@@ -240,6 +240,27 @@ TEST_F(ChannelTurnTest, driver_ClientThatNeverReadsBlocksOthersOnlyForTheLease) 
   EXPECT_EQ(HexText(usb.commandsSent().back()), "01 04 01 50 44 0D");
 }
 
+TEST_F(ControlCodesTest, driver_SettingsPushAndClientExchangesDoNotInterleave) {
+  std::atomic<bool> attaching{true};
+  auto client = std::async(std::launch::async, [&] {
+    int exchanges = 0;
+    while (attaching) {
+      ioctl(UTP_CODE_SEND_COMMAND, Hex("01 06 01 47 50 33 38 0D"), 1);
+      ioctl(UTP_CODE_READ_REPLY, {}, 10);
+      ++exchanges;
+    }
+    return exchanges;
+  });
+  EXPECT_TRUE(attach());
+  attaching = false;
+  EXPECT_GT(client.get(), 0);
+  // Every command is followed by the read of its own reply.
+  const std::vector<ControlRecord> controls = usb.controls();
+  EXPECT_GT(controls.size(), 8u);
+  for (size_t i = 0; i < controls.size(); ++i)
+    EXPECT_EQ(controls[i].setup[0], i % 2 ? 0xA1 : 0x21) << i;
+}
+
 TEST_F(ControlCodesTest, driver_UnplugWaitsForControlCodeInFlight) {
   ASSERT_TRUE(attach());
   std::promise<void> release;

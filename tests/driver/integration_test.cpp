@@ -138,6 +138,24 @@ TEST_F(IntegrationTest, driver_StackThatIssuesNoTransferFailsEverySendAndEndsThe
       [] { return FindTrace("debug", "TAVRIN::IssueInterruptTransfer Error!!!") >= 0; }));
 }
 
+TEST_F(IntegrationTest, driver_InstallRegistersTheDriverFileUnderItsClientKey) {
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, ArmBuild7643().keyPath), ERROR_SUCCESS);
+  using InstallFn = BOOL (*)(LPCWSTR);
+  InstallFn install = image_->exported<InstallFn>("USBInstallDriver");
+  ASSERT_NE(install, nullptr);
+  EXPECT_TRUE(install(ArmBuild7643().cePath));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, ArmBuild7643().keyPath, 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  WCHAR dll[MAX_PATH] = {};
+  DWORD size = sizeof(dll);
+  DWORD type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"DLL", nullptr, &type, reinterpret_cast<BYTE*>(dll), &size),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::u16string(dll), ArmBuild7643().cePath);
+}
+
 struct FaultCase {
   const char* name;
   std::function<void(ce::device::Faults&)> fault;
