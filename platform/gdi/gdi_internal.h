@@ -9,7 +9,9 @@
 namespace ce::gdi {
 
 // A device context that draws into the framebuffer with (0, 0) at `origin` (screen
-// coordinates) and only inside `visible` (screen rectangles, the window's visible region).
+// coordinates) and only inside `visible` (screen rectangles, the window's visible region;
+// overlaps are fine). It starts with BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT, black text on an
+// opaque white background, and counts in "dcs" until released.
 HDC createWindowDC(POINT origin, std::vector<RECT> visible);
 // Replace the visible region of a live DC (the window moved or was covered).
 void setVisibleRegion(HDC dc, POINT origin, std::vector<RECT> visible);
@@ -17,8 +19,11 @@ void setVisibleRegion(HDC dc, POINT origin, std::vector<RECT> visible);
 bool releaseWindowDC(HDC dc);
 
 // Fonts for captions and controls (DejaVu Sans through fontconfig and FreeType).
+// `pixelHeight` is the em size, 1 to 512 (else nullptr); 10 pixels average 6 x 13, the usual
+// dialog base units. A GDI object: DeleteObject frees it.
 HFONT createFont(int pixelHeight, bool bold);
-// Average character width and height in pixels, for dialog base units.
+// Average character width (of a-z and A-Z) and cell height in pixels, for dialog base
+// units; {0, 0} for a bad handle.
 SIZE fontMetrics(HFONT font);
 
 // A bitmap from a packed DIB (BITMAPINFOHEADER, colour table, bits) as stored in a
