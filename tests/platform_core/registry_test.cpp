@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "registry_helpers.h"
 
 namespace {
@@ -46,13 +44,11 @@ TEST_F(Registry, CreateMakesIntermediateKeysAndReportsTheDisposition) {
 
 TEST_F(Registry, StringsKeepTheByteLengthTheCallerGave) {
   HKEY key = createKey(u"Strings");
-  const char16_t text[] = u"TAVRIN1.dll";
+  const char16_t text[16] = u"TAVRIN1.dll";  // padded with NULs after the terminator
+  const auto* bytes = reinterpret_cast<const BYTE*>(text);
   for (DWORD length : {0u, 7u, 22u, 24u, 30u}) {
-    ASSERT_EQ(RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), length),
-              ERROR_SUCCESS);
-    std::vector<uint8_t> stored = queryBytes(key, u"DLL");
-    ASSERT_EQ(stored.size(), length);
-    EXPECT_EQ(0, std::memcmp(stored.data(), text, length));
+    ASSERT_EQ(RegSetValueExW(key, u"DLL", 0, REG_SZ, bytes, length), ERROR_SUCCESS);
+    EXPECT_EQ(queryBytes(key, u"DLL"), std::vector<uint8_t>(bytes, bytes + length));
   }
   RegCloseKey(key);
 }

@@ -1,12 +1,13 @@
 #include "thread_helpers.h"
 
+#include <memory>
+
 namespace {
 
+// The body is freed also when the thread is terminated and unwinds.
 DWORD WINAPI runBody(LPVOID parameter) {
-  auto* body = static_cast<std::function<DWORD()>*>(parameter);
-  DWORD code = (*body)();
-  delete body;
-  return code;
+  std::unique_ptr<std::function<DWORD()>> body(static_cast<std::function<DWORD()>*>(parameter));
+  return (*body)();
 }
 
 }  // namespace
