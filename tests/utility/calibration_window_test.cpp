@@ -60,10 +60,11 @@ TEST_F(CalibrationWindowTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
   POINT p = TargetPixel(4);
   CalibrationState.currentPoint = 4;
   Ticks(10);
-  // On the ring of radius 15, at 45 degrees.
-  EXPECT_EQ(Pixel(p.x + 11, p.y + 11) & 0xFFFFFF, 0x000000u);
+  // On the outline of the outer disc, at 45 degrees; just outside it the background.
+  EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0x000000u);
+  EXPECT_EQ(Pixel(p.x + 11, p.y + 11), kBackground);
   Ticks(10);
-  EXPECT_EQ(Pixel(p.x + 11, p.y + 11), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0xFFFFFFu);
 }
 
 TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {

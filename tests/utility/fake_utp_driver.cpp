@@ -10,6 +10,7 @@
 namespace {
 
 FakeUtpController controller;
+std::vector<BYTE> lastReport;
 
 std::vector<BYTE> AnswerTo(const std::string& command, const std::vector<BYTE>& report) {
   if (command == "GP" && report.size() >= 7) {
@@ -22,6 +23,7 @@ std::vector<BYTE> AnswerTo(const std::string& command, const std::vector<BYTE>& 
 }
 
 void Receive(const std::vector<BYTE>& report) {
+  lastReport = report;
   controller.lastCommand = CommandLetters(report);
   controller.answerPending = !controller.silent.count(controller.lastCommand);
   if (controller.lastCommand == "SP" && report.size() >= 11) {
@@ -43,7 +45,7 @@ std::vector<BYTE> NextReply() {
     controller.scripted.pop_front();
   } else if (controller.answerPending) {
     controller.answerPending = false;
-    reply = AnswerTo(controller.lastCommand, {});
+    reply = AnswerTo(controller.lastCommand, lastReport);
   } else if (controller.rawMode && !controller.rawChunks.empty()) {
     reply = controller.rawChunks.front();
     controller.rawChunks.pop_front();
@@ -52,23 +54,6 @@ std::vector<BYTE> NextReply() {
 }
 
 }  // namespace
-
-std::string CommandLetters(const std::vector<BYTE>& report) {
-  std::string letters;
-  for (size_t i = 3; i < report.size() && report[i] >= 'A' && report[i] <= 'Z'; ++i) {
-    letters += static_cast<char>(report[i]);
-    if (letters == "SP" || letters == "GP") break;
-  }
-  return letters;
-}
-
-std::vector<std::string> FakeUtpController::commands() const {
-  std::vector<std::string> out;
-  for (const FakeUtpCall& call : calls) {
-    if (call.code == UTP_CODE_SEND_COMMAND) out.push_back(CommandLetters(call.input));
-  }
-  return out;
-}
 
 extern "C" {
 

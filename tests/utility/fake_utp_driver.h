@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "utp_control_codes.h"
+
 struct FakeUtpCall {
   DWORD code;
   std::vector<BYTE> input;  // the bytes passed in
@@ -47,4 +49,19 @@ struct FakeUtpController {
 extern "C" FakeUtpController* FakeUtpInstance();
 
 // The letters of a command report ("SP" for 01 0A 01 53 50 ...).
-std::string CommandLetters(const std::vector<BYTE>& report);
+inline std::string CommandLetters(const std::vector<BYTE>& report) {
+  std::string letters;
+  for (size_t i = 3; i < report.size() && report[i] >= 'A' && report[i] <= 'Z'; ++i) {
+    letters += static_cast<char>(report[i]);
+    if (letters == "SP" || letters == "GP") break;
+  }
+  return letters;
+}
+
+inline std::vector<std::string> FakeUtpController::commands() const {
+  std::vector<std::string> out;
+  for (const FakeUtpCall& call : calls) {
+    if (call.code == UTP_CODE_SEND_COMMAND) out.push_back(CommandLetters(call.input));
+  }
+  return out;
+}

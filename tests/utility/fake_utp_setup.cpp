@@ -32,22 +32,31 @@ bool WriteKey() {
   return ok;
 }
 
-}  // namespace
-
-FakeUtpController* ActivateFakeUtp() {
+// Once per process: the device manager keeps UTP1: until the process ends.
+FakeUtpController* Activate() {
   std::filesystem::path host = FAKE_UTP_MODULE;
   ce::image::setRoot(host.parent_path());
   HMODULE module = ce::image::loadHostModule(host, kFakeModule);
   if (module == nullptr) return nullptr;
-  auto instance =
-      reinterpret_cast<FakeUtpController* (*)()>(GetProcAddressW(module, u"FakeUtpInstance"));
+  // Through void*: a FARPROC is no FakeUtpController* (*)() to the compiler.
+  auto instance = reinterpret_cast<FakeUtpController* (*)()>(
+      reinterpret_cast<void*>(GetProcAddressW(module, u"FakeUtpInstance")));
   if (instance == nullptr || !WriteKey() || ActivateDevice(kFakeKey, 0) == nullptr) {
     return nullptr;
   }
-  DeviceHandle =
-      CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (DeviceHandle == INVALID_HANDLE_VALUE) return nullptr;
   return instance();
+}
+
+}  // namespace
+
+FakeUtpController* ActivateFakeUtp() {
+  static FakeUtpController* active = Activate();
+  if (active == nullptr) return nullptr;
+  if (DeviceHandle == INVALID_HANDLE_VALUE) {
+    DeviceHandle =
+        CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return DeviceHandle == INVALID_HANDLE_VALUE ? nullptr : active;
 }
 
 HINSTANCE LoadNorvikModule() {

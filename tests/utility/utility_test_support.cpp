@@ -35,6 +35,7 @@ FakeUtpController& UtilityTest::PlugFakeController() {
   fake_ = ActivateFakeUtp();
   EXPECT_NE(fake_, nullptr);
   if (fake_ == nullptr) std::abort();
+  *fake_ = FakeUtpController{};
   return *fake_;
 }
 
