@@ -73,11 +73,14 @@ TEST_F(Threads, TerminateThreadEndsAThreadBlockedInAWait) {
 TEST_F(Threads, TerminateThreadEndsAThreadInSleep) {
   int64_t threadsBefore = ce::live::count("threads");
   std::atomic<bool> wentOn{false};
-  HANDLE thread = startThread([&] {
+  HANDLE sleeping = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = startThread([&, sleeping] {
+    SetEvent(sleeping);
     Sleep(INFINITE);
     wentOn = true;
     return DWORD{0};
   });
+  ASSERT_EQ(WaitForSingleObject(sleeping, kNoHang), WAIT_OBJECT_0);
   ASSERT_TRUE(TerminateThread(thread, 9));
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
   EXPECT_TRUE(threadsBackTo(threadsBefore));
@@ -86,6 +89,7 @@ TEST_F(Threads, TerminateThreadEndsAThreadInSleep) {
   GetExitCodeThread(thread, &code);
   EXPECT_EQ(code, 9u);
   CloseHandle(thread);
+  CloseHandle(sleeping);
 }
 
 TEST_F(Threads, ExitThreadSetsTheExitCode) {
