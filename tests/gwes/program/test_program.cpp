@@ -12,6 +12,7 @@ void setStatus(LPCWSTR format, int value) {
   WCHAR text[64];
   wsprintfW(text, format, value);
   SetDlgItemTextW(gDialog, IDC_STATUS, text);
+  OutputDebugStringW(text);
 }
 
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
