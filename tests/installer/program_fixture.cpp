@@ -97,6 +97,10 @@ bool OrdaneProgramTest::dismissMessageBox() {
 
 std::optional<int> OrdaneProgramTest::closeDialog() {
   if (!click(u"OK")) return std::nullopt;
+  return waitForExit();
+}
+
+std::optional<int> OrdaneProgramTest::waitForExit() {
   int exitCode = 0;
   if (!waitUntil([&] { return !ce::image::programRunning(program_); })) return std::nullopt;
   running_ = false;

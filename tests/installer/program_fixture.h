@@ -33,6 +33,8 @@ class OrdaneProgramTest : public ::testing::Test {
 
   // Ends the program through the dialog's caption OK button; its exit code.
   std::optional<int> closeDialog();
+  // Waits for the program to end; its exit code, or nothing on time-out.
+  std::optional<int> waitForExit();
 
   // The dialog, as found when the program came up.
   HWND dialogWindow() const { return dialog_; }

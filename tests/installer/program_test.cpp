@@ -44,9 +44,14 @@ TEST_F(OrdaneProgramTest, InstallPressedTwiceRewritesTheDefaults) {
 
 // The caption is the application name, which follows the program's file name.
 struct RenameCase {
+  const char* name;
   const char16_t* path;
   const char* caption;
 };
+
+void PrintTo(const RenameCase& rename, std::ostream* out) {
+  *out << rename.caption;
+}
 
 class OrdaneRenamedTest : public OrdaneProgramTest,
                           public ::testing::WithParamInterface<RenameCase> {};
@@ -61,9 +66,11 @@ TEST_P(OrdaneRenamedTest, MessageBoxCaptionFollowsTheFileName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, OrdaneRenamedTest,
-    ::testing::Values(RenameCase{u"\\Storage Card\\Setup\\Touch Setup.exe", "Touch Setup"},
-                      RenameCase{u"\\Storage Card\\Setup\\ORDANE2.EXE", "ORDANE2"},
-                      RenameCase{u"\\Storage Card\\v1.2\\Installer", "Installer"}));
+    ::testing::Values(
+        RenameCase{"WithSpace", u"\\Storage Card\\Setup\\Touch Setup.exe", "Touch Setup"},
+        RenameCase{"UpperCase", u"\\Storage Card\\Setup\\ORDANE2.EXE", "ORDANE2"},
+        RenameCase{"DotInFolderOnly", u"\\Storage Card\\v1.2\\Installer", "Installer"}),
+    [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OrdaneProgramTest, RefusedKeyReportsFailureAndWritesTheOtherRow) {
   ce::registry::refuseKey(kRow1Key);
@@ -98,6 +105,14 @@ TEST_F(OrdaneProgramTest, DialogCarriesTheProgramIconInBothSizes) {
   auto small = SendMessageW(dialogWindow(), WM_GETICON, ICON_SMALL, 0);
   EXPECT_NE(big, 0);
   EXPECT_EQ(small, big);
+}
+
+// The caption's Close button sends WM_CLOSE, which the dialog turns into Cancel.
+TEST_F(OrdaneProgramTest, CloseEndsTheProgram) {
+  ASSERT_TRUE(start(kProgram));
+  ASSERT_TRUE(PostMessageW(dialogWindow(), WM_CLOSE, 0, 0));
+  EXPECT_EQ(waitForExit(), 0);
+  EXPECT_FALSE(IsWindow(dialogWindow()));
 }
 
 TEST_F(OrdaneProgramTest, CaptionOkEndsTheProgramWithoutWritingKeys) {
