@@ -1,0 +1,156 @@
+// Message queues: posting, peeking, quitting, sending within and across threads, timers
+// on the device clock and paint messages.
+#include <atomic>
+#include <thread>
+
+#include <ce/clock.h>
+#include <ce/live_counts.h>
+
+#include "gwes_fixture.h"
+
+namespace {
+
+std::atomic<int> gTimerTicks;
+HWND gPartner;
+
+LRESULT CALLBACK EchoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_USER:
+      return static_cast<LRESULT>(wParam * 2);
+    case WM_USER + 1:
+      // Answer by asking the sender's window: the sender must still take sends.
+      return SendMessageW(gPartner, WM_USER, wParam, 0) + 1;
+    case WM_TIMER:
+      ++gTimerTicks;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND make(DWORD style = WS_POPUP) {
+  return CreateWindowExW(0, u"GwesEcho", u"Echo", style, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+class MessageTest : public GwesTest {
+ protected:
+  void SetUp() override {
+    GwesTest::SetUp();
+    registerClass(u"GwesEcho", EchoProc);
+    gTimerTicks = 0;
+  }
+};
+
+// A window on a thread of its own, with a message loop until WM_QUIT.
+class OtherThread {
+ public:
+  OtherThread() {
+    thread_ = std::thread([this] {
+      hwnd_ = make();
+      ready_ = true;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+      DestroyWindow(hwnd_);
+    });
+    while (!ready_) std::this_thread::yield();
+  }
+  ~OtherThread() {
+    PostMessageW(hwnd_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> ready_{false};
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(MessageTest, PostedMessagesComeBackInOrder) {
+  HWND w = make();
+  PostMessageW(w, WM_USER + 5, 1, 2);
+  PostMessageW(w, WM_USER + 6, 3, 4);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 5));
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 5));
+  EXPECT_EQ(msg.hwnd, w);
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_EQ(msg.lParam, 4);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  DestroyWindow(w);
+}
+
+TEST_F(MessageTest, QuitEndsGetMessageWithItsCode) {
+  PostQuitMessage(42);
+  MSG msg;
+  EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 42u);
+}
+
+TEST_F(MessageTest, SendWithinAThreadCallsTheProcedure) {
+  HWND w = make();
+  EXPECT_EQ(SendMessageW(w, WM_USER, 21, 0), 42);
+  DestroyWindow(w);
+}
+
+TEST_F(MessageTest, SendAcrossThreadsRunsOnTheOwnerAndAnswersSendsMeanwhile) {
+  gPartner = make();
+  OtherThread other;
+  EXPECT_EQ(SendMessageW(other.hwnd(), WM_USER, 5, 0), 10);
+  // The other thread sends back to this one while this one waits for it.
+  EXPECT_EQ(SendMessageW(other.hwnd(), WM_USER + 1, 5, 0), 11);
+  DestroyWindow(gPartner);
+}
+
+TEST_F(MessageTest, DestroyFromAnotherThreadIsRefused) {
+  OtherThread other;
+  EXPECT_FALSE(DestroyWindow(other.hwnd()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(IsWindow(other.hwnd()));
+}
+
+TEST_F(MessageTest, TimersTickOnTheDeviceClockWithoutPilingUp) {
+  ce::clock::setSpeed(50);
+  HWND w = make();
+  int timers = static_cast<int>(ce::live::count("timers"));
+  ASSERT_EQ(SetTimer(w, 576, 20, nullptr), 576u);
+  EXPECT_EQ(ce::live::count("timers"), timers + 1);
+  uint32_t start = ce::clock::nowMs();
+  ASSERT_TRUE(pumpUntil([] { return gTimerTicks >= 10; }));
+  EXPECT_GE(ce::clock::nowMs() - start, 200u - 20u);
+
+  // A thread that does not read its queue for a while finds one WM_TIMER, not a pile.
+  ce::clock::sleepMs(200);
+  int queued = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) ++queued;
+  EXPECT_EQ(queued, 1);
+  EXPECT_TRUE(KillTimer(w, 576));
+  EXPECT_FALSE(KillTimer(w, 576));
+  EXPECT_EQ(ce::live::count("timers"), timers);
+  DestroyWindow(w);
+}
+
+TEST_F(MessageTest, PaintComesWhenTheQueueIsOtherwiseEmpty) {
+  HWND w = make(WS_POPUP | WS_VISIBLE);
+  PostMessageW(w, WM_USER + 9, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 9));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+  DispatchMessageW(&msg);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "painting validated the window";
+  InvalidateRect(w, nullptr, TRUE);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+  DestroyWindow(w);
+}
+
+}  // namespace
