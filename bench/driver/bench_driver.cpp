@@ -42,9 +42,11 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, static_cast<size_t>(p * values.size()))];
 }
 
+// Sleeps most of the way and spins only the last stretch, leaving the cores to the
+// report thread.
 void WaitUntil(Clock::time_point at) {
-  if (at - Clock::now() > std::chrono::microseconds(200))
-    std::this_thread::sleep_until(at - std::chrono::microseconds(100));
+  if (at - Clock::now() > std::chrono::microseconds(80))
+    std::this_thread::sleep_until(at - std::chrono::microseconds(60));
   while (Clock::now() < at) {
   }
 }
