@@ -19,7 +19,7 @@ const char* kKey = "\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPST
 
 using AttachTest = DriverTest;
 
-TEST_F(AttachTest, driver_AcceptedDevicePrintsItsLinesInOrder) {
+TEST_F(AttachTest, AcceptedDevicePrintsItsLinesInOrder) {
   BOOL accepted = FALSE;
   ASSERT_TRUE(attach(&accepted));
   EXPECT_TRUE(accepted);
@@ -36,7 +36,7 @@ TEST_F(AttachTest, driver_AcceptedDevicePrintsItsLinesInOrder) {
   EXPECT_EQ(usb.openPipes(), 1);
 }
 
-TEST_F(AttachTest, driver_StreamDeviceIsOpenedByItsName) {
+TEST_F(AttachTest, StreamDeviceIsOpenedByItsName) {
   ASSERT_TRUE(attach());
   HANDLE device =
       CreateFileW(u"UTP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -52,7 +52,7 @@ TEST_F(AttachTest, driver_StreamDeviceIsOpenedByItsName) {
             INVALID_HANDLE_VALUE);
 }
 
-TEST_F(AttachTest, driver_DetachTearsEverythingDown) {
+TEST_F(AttachTest, DetachTearsEverythingDown) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   EXPECT_TRUE(detach());
@@ -63,7 +63,7 @@ TEST_F(AttachTest, driver_DetachTearsEverythingDown) {
   EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
 }
 
-TEST_F(AttachTest, driver_OtherNotificationCodesChangeNothing) {
+TEST_F(AttachTest, OtherNotificationCodesChangeNothing) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   for (DWORD code : {0u, 2u, 3u, 0xFFFFFFFFu}) EXPECT_FALSE(usb.notify(code)) << code;
@@ -73,7 +73,7 @@ TEST_F(AttachTest, driver_OtherNotificationCodesChangeNothing) {
   EXPECT_TRUE(ioctl(UTP_CODE_GET_ROTATION, {}, 1).ok);
 }
 
-TEST_F(AttachTest, driver_CounterCountsEveryAttachAlsoAfterUnplug) {
+TEST_F(AttachTest, CounterCountsEveryAttachAlsoAfterUnplug) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(detach());
   ASSERT_TRUE(attach());
@@ -82,7 +82,7 @@ TEST_F(AttachTest, driver_CounterCountsEveryAttachAlsoAfterUnplug) {
   EXPECT_EQ(usb.commandsSent().size(), 8u);
 }
 
-TEST_F(AttachTest, driver_SecondControllerIsDeclinedAndTheFirstKept) {
+TEST_F(AttachTest, SecondControllerIsDeclinedAndTheFirstKept) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   const size_t controls = usb.controls().size();
@@ -113,7 +113,7 @@ struct RefusalCase {
 
 class AttachRefusalTest : public DriverTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(AttachRefusalTest, driver_RefusedDeviceLeavesNothingBehind) {
+TEST_P(AttachRefusalTest, RefusedDeviceLeavesNothingBehind) {
   GetParam().breakIt(usb);
   const int before = static_cast<int>(TraceLines("debug").size());
   BOOL accepted = TRUE;
@@ -154,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "TAVRIN: Error opening interrupt pipe"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
-TEST_F(AttachTest, driver_RefusedDeviceCanBeTakenLater) {
+TEST_F(AttachTest, RefusedDeviceCanBeTakenLater) {
   usb.noDeviceInfo = true;
   ASSERT_FALSE(attach());
   usb.noDeviceInfo = false;
   EXPECT_TRUE(attach());
 }
 
-TEST_F(AttachTest, driver_ActivationFailureIsRefusedBeforeTheStackIsUsed) {
+TEST_F(AttachTest, ActivationFailureIsRefusedBeforeTheStackIsUsed) {
   ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath().c_str()), ERROR_SUCCESS);
   BOOL accepted = TRUE;
   EXPECT_FALSE(attach(&accepted));
@@ -181,7 +181,7 @@ class X86AttachTest : public DriverTest {
   DriverBuild build() override { return X86Build7643(); }
 };
 
-TEST_F(X86AttachTest, driver_X86BuildPrintsNoActivationTrace) {
+TEST_F(X86AttachTest, X86BuildPrintsNoActivationTrace) {
   ASSERT_TRUE(attach());
   EXPECT_EQ(FindTrace("debug", "ActivateDevice"), -1);
   ASSERT_TRUE(detach());
@@ -198,7 +198,7 @@ class Build7165Test : public DriverTest {
   DriverBuild build() override { return X86Build7165(); }
 };
 
-TEST_F(Build7165Test, driver_SecondIdentityUsesItsOwnKeyAndIndex) {
+TEST_F(Build7165Test, SecondIdentityUsesItsOwnKeyAndIndex) {
   ASSERT_TRUE(attach());
   HANDLE device = CreateFileW(u"UTP2:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(device, INVALID_HANDLE_VALUE);
@@ -209,7 +209,7 @@ TEST_F(Build7165Test, driver_SecondIdentityUsesItsOwnKeyAndIndex) {
   EXPECT_EQ(HexText(usb.commandsSent()[5]), "01 0A 01 53 50 34 33 30 30 30 33 0D");
 }
 
-TEST_F(AttachTest, driver_LibraryEntryAlwaysSucceeds) {
+TEST_F(AttachTest, LibraryEntryAlwaysSucceeds) {
   using DllMainFn = BOOL (*)(HANDLE, DWORD, LPVOID);
   DllMainFn entry = exported<DllMainFn>("DllMain");
   ASSERT_NE(entry, nullptr);

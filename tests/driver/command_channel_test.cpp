@@ -14,7 +14,7 @@ std::string SetupText(const ControlRecord& record) {
 
 using CommandChannelTest = DriverTest;
 
-TEST_F(CommandChannelTest, driver_SettingsPushSendsFourSetParameterFramesWithTheirReads) {
+TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads) {
   ASSERT_TRUE(attach());
   const std::vector<ControlRecord> controls = usb.controls();
   ASSERT_EQ(controls.size(), 8u);
@@ -32,7 +32,7 @@ TEST_F(CommandChannelTest, driver_SettingsPushSendsFourSetParameterFramesWithThe
   }
 }
 
-TEST_F(CommandChannelTest, driver_GetParameterFramePassesThroughUnchanged) {
+TEST_F(CommandChannelTest, GetParameterFramePassesThroughUnchanged) {
   ASSERT_TRUE(attach());
   const IoResult r = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 06 01 47 50 33 38 0D"), 1);
   EXPECT_TRUE(r.ok);
@@ -43,7 +43,7 @@ TEST_F(CommandChannelTest, driver_GetParameterFramePassesThroughUnchanged) {
   EXPECT_EQ(SetupText(usb.controls().back()), "A1 01 00 00 00 00 0C 00");
 }
 
-TEST(driver_SharedEncoding, driver_ArgumentsAreUpperCaseHexDigits) {
+TEST(SharedEncoding, ArgumentsAreUpperCaseHexDigits) {
   struct Case {
     BYTE index;
     WORD value;
@@ -68,7 +68,7 @@ TEST(driver_SharedEncoding, driver_ArgumentsAreUpperCaseHexDigits) {
   EXPECT_EQ(HexText(Bytes(bytes, bytes + 5)), "01 03 01 52 0D");
 }
 
-TEST(driver_SharedEncoding, driver_ReplyTests) {
+TEST(SharedEncoding, ReplyTests) {
   struct Case {
     const char* payload;
     bool ack;
@@ -98,7 +98,7 @@ TEST(driver_SharedEncoding, driver_ReplyTests) {
   }
 }
 
-TEST_F(CommandChannelTest, driver_ReplyIsCutToCapacityAndTenBytes) {
+TEST_F(CommandChannelTest, ReplyIsCutToCapacityAndTenBytes) {
   struct Case {
     const char* reply;
     DWORD capacity;
@@ -134,7 +134,7 @@ struct AttemptCase {
 class SetParameterAttemptsTest : public DriverTest,
                                  public ::testing::WithParamInterface<AttemptCase> {};
 
-TEST_P(SetParameterAttemptsTest, driver_EachSettingCostsItsAttempts) {
+TEST_P(SetParameterAttemptsTest, EachSettingCostsItsAttempts) {
   usb.controller = GetParam().controller;
   ASSERT_TRUE(attach());
   const size_t n = GetParam().sendsPerParameter;
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"ThirdTime", AcknowledgeOnThirdAttempt(), 3}),
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return info.param.name; });
 
-TEST_F(CommandChannelTest, driver_VendorTransferFailIsReportedWithoutWaiting) {
+TEST_F(CommandChannelTest, VendorTransferFailIsReportedWithoutWaiting) {
   usb.vendorFails = true;
   auto attached = std::async(std::launch::async, [&] { return attach(); });
   ASSERT_EQ(attached.wait_for(std::chrono::seconds(10)), std::future_status::ready);

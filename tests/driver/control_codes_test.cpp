@@ -27,7 +27,7 @@ struct CodeCase {
 
 class ControlCodeTest : public DriverTest, public ::testing::WithParamInterface<CodeCase> {};
 
-TEST_P(ControlCodeTest, driver_ControlCodeResult) {
+TEST_P(ControlCodeTest, ControlCodeResult) {
   ASSERT_TRUE(attach());
   const CodeCase& c = GetParam();
   const IoResult r = ioctl(c.code, Hex(c.in), c.outLen);
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using ControlCodesTest = DriverTest;
 
-TEST_F(ControlCodesTest, driver_NullBuffersWithLengthsFailCleanly) {
+TEST_F(ControlCodesTest, NullBuffersWithLengthsFailCleanly) {
   ASSERT_TRUE(attach());
   const DWORD codes[] = {3, 4, 7, 10, 13, 14, 15, 16, 17, 18, 19, 20, 25};
   for (DWORD code : codes) {
@@ -98,7 +98,7 @@ TEST_F(ControlCodesTest, driver_NullBuffersWithLengthsFailCleanly) {
   EXPECT_EQ(usb.commandsSent().size(), 4u);  // code 13 sent nothing
 }
 
-TEST_F(ControlCodesTest, driver_SettingCodesWriteTheRegistryOnly) {
+TEST_F(ControlCodesTest, SettingCodesWriteTheRegistryOnly) {
   ASSERT_TRUE(attach());
   DWORD stored = 0;
   ASSERT_TRUE(ioctl(UTP_CODE_SET_ROTATION, {7}, 1).ok);
@@ -130,7 +130,7 @@ TEST_F(ControlCodesTest, driver_SettingCodesWriteTheRegistryOnly) {
   EXPECT_EQ(stored, 7u);
 }
 
-TEST_F(ControlCodesTest, driver_SettingCodeWithoutKeyKeepsTheValueAndFails) {
+TEST_F(ControlCodesTest, SettingCodeWithoutKeyKeepsTheValueAndFails) {
   ASSERT_TRUE(attach());
   ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath().c_str()), ERROR_SUCCESS);
   const IoResult r = ioctl(UTP_CODE_SET_ROTATION, {2}, 1);
@@ -140,7 +140,7 @@ TEST_F(ControlCodesTest, driver_SettingCodeWithoutKeyKeepsTheValueAndFails) {
   EXPECT_EQ(ioctl(UTP_CODE_GET_ROTATION, {}, 1).out, Bytes{2});
 }
 
-TEST_F(ControlCodesTest, driver_SendReportsSuccessAlsoWhenTheTransferFails) {
+TEST_F(ControlCodesTest, SendReportsSuccessAlsoWhenTheTransferFails) {
   ASSERT_TRUE(attach());
   usb.vendorFails = true;
   const IoResult r = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 0A 01 53 50 33 38 30 30 30 31 0D"), 1);
@@ -152,7 +152,7 @@ TEST_F(ControlCodesTest, driver_SendReportsSuccessAlsoWhenTheTransferFails) {
   EXPECT_EQ(read.bytes, 0u);
 }
 
-TEST_F(ControlCodesTest, driver_ReadWithoutReplyIsTrueWithNothing) {
+TEST_F(ControlCodesTest, ReadWithoutReplyIsTrueWithNothing) {
   ASSERT_TRUE(attach());
   usb.controller = NeverAnswer;
   const IoResult r = ioctl(UTP_CODE_READ_REPLY, {}, 10);
@@ -161,14 +161,14 @@ TEST_F(ControlCodesTest, driver_ReadWithoutReplyIsTrueWithNothing) {
   EXPECT_EQ(HexText(r.out), "EE EE EE EE EE EE EE EE EE EE");
 }
 
-TEST_F(ControlCodesTest, driver_CaptureRequestNeverCompletes) {
+TEST_F(ControlCodesTest, CaptureRequestNeverCompletes) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_START_CAPTURE, Hex("05 02"), 0).ok);
   EXPECT_EQ(HexText(ioctl(UTP_CODE_GET_CAPTURED_POINT, {}, 9).out), "00 00 00 00 00 00 00 00 00");
   EXPECT_EQ(ioctl(UTP_CODE_IS_CAPTURE_DONE, {}, 1).out, Bytes{0});
 }
 
-TEST_F(ControlCodesTest, driver_StreamEntriesWithoutDataPath) {
+TEST_F(ControlCodesTest, StreamEntriesWithoutDataPath) {
   ASSERT_TRUE(attach());
   using InitFn = DWORD (*)(DWORD);
   using OpenFn = DWORD (*)(DWORD, DWORD, DWORD);
@@ -207,7 +207,7 @@ class ChannelTurnTest : public DriverTest {
   }
 };
 
-TEST_F(ChannelTurnTest, driver_ReplyReadStaysWithItsCommand) {
+TEST_F(ChannelTurnTest, ReplyReadStaysWithItsCommand) {
   usb.controller = [](const Bytes& last) {
     return Bytes{0x01, 0x01, last.size() > 3 ? last[3] : BYTE(0)};
   };
@@ -226,7 +226,7 @@ TEST_F(ChannelTurnTest, driver_ReplyReadStaysWithItsCommand) {
   EXPECT_TRUE(other.get());
 }
 
-TEST_F(ChannelTurnTest, driver_ClientThatNeverReadsBlocksOthersOnlyForTheLease) {
+TEST_F(ChannelTurnTest, ClientThatNeverReadsBlocksOthersOnlyForTheLease) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
   const uint32_t start = GetTickCount();
@@ -240,7 +240,7 @@ TEST_F(ChannelTurnTest, driver_ClientThatNeverReadsBlocksOthersOnlyForTheLease) 
   EXPECT_EQ(HexText(usb.commandsSent().back()), "01 04 01 50 44 0D");
 }
 
-TEST_F(ControlCodesTest, driver_SettingsPushAndClientExchangesDoNotInterleave) {
+TEST_F(ControlCodesTest, SettingsPushAndClientExchangesDoNotInterleave) {
   std::atomic<bool> attaching{true};
   auto client = std::async(std::launch::async, [&] {
     int exchanges = 0;
@@ -261,7 +261,7 @@ TEST_F(ControlCodesTest, driver_SettingsPushAndClientExchangesDoNotInterleave) {
     EXPECT_EQ(controls[i].setup[0], i % 2 ? 0xA1 : 0x21) << i;
 }
 
-TEST_F(ControlCodesTest, driver_UnplugWaitsForControlCodeInFlight) {
+TEST_F(ControlCodesTest, UnplugWaitsForControlCodeInFlight) {
   ASSERT_TRUE(attach());
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

@@ -65,7 +65,7 @@ class InstallTest : public ::testing::Test {
   }
 };
 
-TEST_F(InstallTest, driver_InstallRegistersTheBuildsIdentity) {
+TEST_F(InstallTest, InstallRegistersTheBuildsIdentity) {
   struct Case {
     const char* file;
     const char16_t* cePath;
@@ -92,7 +92,7 @@ TEST_F(InstallTest, driver_InstallRegistersTheBuildsIdentity) {
   }
 }
 
-TEST_F(InstallTest, driver_InstallReturnsTheStacksResult) {
+TEST_F(InstallTest, InstallReturnsTheStacksResult) {
   InstallFn install = load(TAVRIN1_ARM_FILE, u"\\Storage Card\\Setup\\1\\TAVRIN1.dll");
   ASSERT_NE(install, nullptr);
   gUsbd.settingsResult = FALSE;
@@ -100,7 +100,7 @@ TEST_F(InstallTest, driver_InstallReturnsTheStacksResult) {
   EXPECT_EQ(gUsbd.settings.size(), 1u);
 }
 
-TEST_F(InstallTest, driver_FailedIdRegistrationSkipsTheSettings) {
+TEST_F(InstallTest, FailedIdRegistrationSkipsTheSettings) {
   InstallFn install = load(TAVRIN1_ARM_FILE, u"\\Storage Card\\Setup\\1\\TAVRIN1.dll");
   ASSERT_NE(install, nullptr);
   gUsbd.idResult = FALSE;
@@ -109,7 +109,7 @@ TEST_F(InstallTest, driver_FailedIdRegistrationSkipsTheSettings) {
   EXPECT_TRUE(gUsbd.settings.empty());
 }
 
-TEST_F(InstallTest, driver_MissingExportFailsBeforeAnyCall) {
+TEST_F(InstallTest, MissingExportFailsBeforeAnyCall) {
   registerStub(false);
   InstallFn install = load(TAVRIN1_ARM_FILE, u"\\Storage Card\\Setup\\1\\TAVRIN1.dll");
   ASSERT_NE(install, nullptr);

@@ -81,7 +81,7 @@ class IntegrationTest : public ::testing::Test {
   int id_ = 0;
 };
 
-TEST_F(IntegrationTest, driver_AttachPushesSettingsTouchesAndUnplugLeavesNothing) {
+TEST_F(IntegrationTest, AttachPushesSettingsTouchesAndUnplugLeavesNothing) {
   ASSERT_TRUE(plug());
   const std::vector<std::string> sent = commandLines();
   ASSERT_EQ(sent.size(), 4u);
@@ -107,7 +107,7 @@ TEST_F(IntegrationTest, driver_AttachPushesSettingsTouchesAndUnplugLeavesNothing
   EXPECT_EQ(TraceLines("pointer").size(), pointerLines);
 }
 
-TEST_F(IntegrationTest, driver_ReplugStartsANewInstanceAndPushesAgain) {
+TEST_F(IntegrationTest, ReplugStartsANewInstanceAndPushesAgain) {
   ASSERT_TRUE(plug());
   unplug();
   ASSERT_TRUE(plug());
@@ -117,7 +117,7 @@ TEST_F(IntegrationTest, driver_ReplugStartsANewInstanceAndPushesAgain) {
   expectNothingLeft();
 }
 
-TEST_F(IntegrationTest, driver_ControllerThatNeverAcknowledgesCostsFourExchangesPerSetting) {
+TEST_F(IntegrationTest, ControllerThatNeverAcknowledgesCostsFourExchangesPerSetting) {
   ce::device::Faults faults;
   faults.noAck = true;
   ASSERT_TRUE(plug(faults));
@@ -127,7 +127,7 @@ TEST_F(IntegrationTest, driver_ControllerThatNeverAcknowledgesCostsFourExchanges
   EXPECT_EQ(reads, 16u);
 }
 
-TEST_F(IntegrationTest, driver_StackThatIssuesNoTransferFailsEverySendAndEndsThePump) {
+TEST_F(IntegrationTest, StackThatIssuesNoTransferFailsEverySendAndEndsThePump) {
   ce::device::Faults faults;
   faults.noTransfer = true;
   plug(faults);
@@ -138,7 +138,7 @@ TEST_F(IntegrationTest, driver_StackThatIssuesNoTransferFailsEverySendAndEndsThe
       [] { return FindTrace("debug", "TAVRIN::IssueInterruptTransfer Error!!!") >= 0; }));
 }
 
-TEST_F(IntegrationTest, driver_InstallRegistersTheDriverFileUnderItsClientKey) {
+TEST_F(IntegrationTest, InstallRegistersTheDriverFileUnderItsClientKey) {
   ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, ArmBuild7643().keyPath), ERROR_SUCCESS);
   using InstallFn = BOOL (*)(LPCWSTR);
   InstallFn install = image_->exported<InstallFn>("USBInstallDriver");
@@ -165,7 +165,7 @@ struct FaultCase {
 
 class FaultTest : public IntegrationTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(FaultTest, driver_FaultyControllerIsRefusedOrEndsThePump) {
+TEST_P(FaultTest, FaultyControllerIsRefusedOrEndsThePump) {
   ce::device::Faults faults;
   GetParam().fault(faults);
   EXPECT_EQ(plug(faults), GetParam().accepted);

@@ -51,7 +51,7 @@ std::u16string Utf16(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
-TEST_F(InterposedTest, driver_EveryDebugLineEndsInCarriageReturnLineFeed) {
+TEST_F(InterposedTest, EveryDebugLineEndsInCarriageReturnLineFeed) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   usb.statusFails = true;
@@ -80,7 +80,7 @@ TEST_F(InterposedTest, driver_EveryDebugLineEndsInCarriageReturnLineFeed) {
   EXPECT_EQ(lines.back(), u"!TAVRIN: Error in GetDeviceInfo()\r\n");
 }
 
-TEST_F(InterposedTest, driver_InstanceThatCannotBeAllocatedRefusesTheDevice) {
+TEST_F(InterposedTest, InstanceThatCannotBeAllocatedRefusesTheDevice) {
   gFailInstanceAllocation = true;
   BOOL accepted = TRUE;
   EXPECT_FALSE(attach(&accepted));

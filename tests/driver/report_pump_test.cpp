@@ -39,7 +39,7 @@ struct DecodeCase {
 
 class ReportDecodeTest : public ReportPumpTest, public ::testing::WithParamInterface<DecodeCase> {};
 
-TEST_P(ReportDecodeTest, driver_ReportBecomesTwoPointerEventsOrEndsTheThread) {
+TEST_P(ReportDecodeTest, ReportBecomesTwoPointerEventsOrEndsTheThread) {
   start();
   const bool goesOn = offer(Hex(GetParam().report));
   const std::vector<std::string> pointer = TraceLines("pointer");
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportDecodeTest,
                            return info.param.name;
                          });
 
-TEST_F(ReportPumpTest, driver_CoordinatesAreScaledBySixteenWithoutClamping) {
+TEST_F(ReportPumpTest, CoordinatesAreScaledBySixteenWithoutClamping) {
   start();
   ASSERT_TRUE(offer(Hex("02 01 FF 0F 00 00")));
   ASSERT_TRUE(offer(Hex("02 01 FF FF 34 12")));
@@ -83,7 +83,7 @@ TEST_F(ReportPumpTest, driver_CoordinatesAreScaledBySixteenWithoutClamping) {
   EXPECT_EQ(pointer[2], PointerText(0x8002, 0xFFFF0, 0x12340));
 }
 
-TEST_F(ReportPumpTest, driver_HeldTouchSendsButtonDownForEveryReport) {
+TEST_F(ReportPumpTest, HeldTouchSendsButtonDownForEveryReport) {
   start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
   ASSERT_TRUE(offer(Hex("02 00 00 01 00 02")));
@@ -97,7 +97,7 @@ TEST_F(ReportPumpTest, driver_HeldTouchSendsButtonDownForEveryReport) {
   EXPECT_EQ(usb.openTransfers(), 3);
 }
 
-TEST_F(ReportPumpTest, driver_TransfersAreInWithAtMostEightBytes) {
+TEST_F(ReportPumpTest, TransfersAreInWithAtMostEightBytes) {
   struct Case {
     USHORT maxPacket;
     DWORD length;
@@ -112,7 +112,7 @@ TEST_F(ReportPumpTest, driver_TransfersAreInWithAtMostEightBytes) {
   }
 }
 
-TEST_F(ReportPumpTest, driver_FourBytePacketsNeverMakeAReport) {
+TEST_F(ReportPumpTest, FourBytePacketsNeverMakeAReport) {
   usb.endpoint.Descriptor.wMaxPacketSize = 4;
   start();
   EXPECT_FALSE(offer(Hex("02 01 00 01 00 02")));
@@ -120,7 +120,7 @@ TEST_F(ReportPumpTest, driver_FourBytePacketsNeverMakeAReport) {
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
 }
 
-TEST_F(ReportPumpTest, driver_StatusQueryFailureEndsTheThreadWithItsMessage) {
+TEST_F(ReportPumpTest, StatusQueryFailureEndsTheThreadWithItsMessage) {
   start();
   char expected[80];
   std::snprintf(expected, sizeof(expected), "!TAVRIN: Error in GetTransferStatus(0x%X)",
@@ -131,7 +131,7 @@ TEST_F(ReportPumpTest, driver_StatusQueryFailureEndsTheThreadWithItsMessage) {
   EXPECT_TRUE(TraceLines("pointer").empty());
 }
 
-TEST_F(ReportPumpTest, driver_TransferThatCannotBeIssuedEndsTheThreadNotTheDevice) {
+TEST_F(ReportPumpTest, TransferThatCannotBeIssuedEndsTheThreadNotTheDevice) {
   usb.interruptFails = true;
   BOOL accepted = FALSE;
   ASSERT_TRUE(attach(&accepted));
@@ -142,7 +142,7 @@ TEST_F(ReportPumpTest, driver_TransferThatCannotBeIssuedEndsTheThreadNotTheDevic
   EXPECT_TRUE(ioctl(7, {}, 1).ok);
 }
 
-TEST_F(ReportPumpTest, driver_UnplugWithTransferPendingEndsThreadAndInjectsNothing) {
+TEST_F(ReportPumpTest, UnplugWithTransferPendingEndsThreadAndInjectsNothing) {
   start();
   ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
   EXPECT_TRUE(detach());

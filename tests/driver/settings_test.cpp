@@ -20,7 +20,7 @@ struct LoadCase {
 
 class SettingsLoadTest : public DriverTest, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(SettingsLoadTest, driver_SettingsAreLoadedIntoRangeAndPushedInOrder) {
+TEST_P(SettingsLoadTest, SettingsAreLoadedIntoRangeAndPushedInOrder) {
   for (const StoredValue& v : GetParam().stored) {
     if (v.present)
       setDword(v.name, v.value);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using SettingsTest = DriverTest;
 
-TEST_F(SettingsTest, driver_ValueOfAnotherTypeLoadsItsFallback) {
+TEST_F(SettingsTest, ValueOfAnotherTypeLoadsItsFallback) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath().c_str(), 0, KEY_ALL_ACCESS, &key),
             ERROR_SUCCESS);
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, driver_ValueOfAnotherTypeLoadsItsFallback) {
   EXPECT_EQ(HexText(usb.commandsSent()[3]), "01 0A 01 53 50 33 38 30 30 30 30 0D");
 }
 
-TEST_F(SettingsTest, driver_LoadedValuesAreWhatTheControlCodesReport) {
+TEST_F(SettingsTest, LoadedValuesAreWhatTheControlCodesReport) {
   setDword(u"Rotation", 0x103);
   setDword(u"ReportMode", 0x102);
   setDword(u"HIDMode", 9);
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, driver_LoadedValuesAreWhatTheControlCodesReport) {
   EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
 }
 
-TEST_F(SettingsTest, driver_ChangedSettingReachesTheControllerAtTheNextAttach) {
+TEST_F(SettingsTest, ChangedSettingReachesTheControllerAtTheNextAttach) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SET_ROTATION, {2}, 1).ok);
   DWORD stored = 0;
