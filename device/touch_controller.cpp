@@ -261,7 +261,12 @@ void TouchController::sample(bool contact) {
                                  uint8_t(lastX_ & 0xFF),  uint8_t(lastX_ >> 8),
                                  uint8_t(lastY_ & 0xFF),  uint8_t(lastY_ >> 8)};
   report.resize(static_cast<size_t>(config_.faults.reportLength), 0);
-  reports_.push_back(Packet{Status::ok, std::move(report)});
+  // Like the endpoint's buffer: a contact report the host has not fetched yet is replaced
+  // by the newer one; a lift is never lost.
+  if (contact && !reports_.empty() && reports_.back().data.size() > 1 && reports_.back().data[1])
+    reports_.back().data = std::move(report);
+  else
+    reports_.push_back(Packet{Status::ok, std::move(report)});
   if (reports_.size() > kReportQueueLimit) reports_.pop_front();
 }
 
@@ -280,7 +285,8 @@ void TouchController::run() {
       sample(false);
     } else if (penIsDown_ && now >= next) {
       sample(true);
-      next = std::max(next + period, now);
+      next += period;
+      if (next <= now) next = now + period;  // ticks missed while stalled are skipped
     } else {
       if (penIsDown_)
         wake_.wait_for(lock, hostWait(next - now));

@@ -30,20 +30,34 @@ Bytes commandReport(const std::string& text) {
   return report;
 }
 
-void CountingPort::interruptReady(uint8_t) {
+void CollectingPort::attach(ce::device::TouchController* controller) {
   std::lock_guard lock(mutex_);
-  ++count_;
+  controller_ = controller;
+  reports_.clear();
+}
+
+void CollectingPort::interruptReady(uint8_t address) {
+  std::lock_guard lock(mutex_);
+  while (controller_) {
+    auto packet = controller_->interruptIn(address);
+    if (!packet) break;
+    reports_.push_back(packet->data);
+  }
   changed_.notify_all();
 }
 
-bool CountingPort::waitFor(int count) {
+std::vector<Bytes> CollectingPort::reportsUntilLift() {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return count_ >= count; });
-}
-
-int CountingPort::count() {
-  std::lock_guard lock(mutex_);
-  return count_;
+  const auto lift = [&] {
+    for (size_t i = 0; i < reports_.size(); ++i)
+      if (reports_[i].size() > 1 && reports_[i][1] == 0)
+        return std::vector<Bytes>(reports_.begin(), reports_.begin() + long(i) + 1);
+    return std::vector<Bytes>();
+  };
+  std::vector<Bytes> found;
+  changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !(found = lift()).empty(); });
+  EXPECT_FALSE(found.empty()) << "no lift report";
+  return found;
 }
 
 TempFolder::TempFolder() {

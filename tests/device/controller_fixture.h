@@ -20,17 +20,20 @@ Bytes readReply(ce::device::TouchController& controller);
 // A CommandReport around a payload of SOH, the text and CR.
 Bytes commandReport(const std::string& text);
 
-// Counts the controller's "ready" calls so a test can wait for packets.
-class CountingPort : public ce::usb::Port {
+// Fetches every packet as soon as the controller says one is ready, as the stack does
+// while a transfer is pending.
+class CollectingPort : public ce::usb::Port {
  public:
+  void attach(ce::device::TouchController* controller);
   void interruptReady(uint8_t address) override;
-  bool waitFor(int count);  // bounded
-  int count();
+  // Every report up to and including the first without contact (bounded wait).
+  std::vector<Bytes> reportsUntilLift();
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  int count_ = 0;
+  ce::device::TouchController* controller_ = nullptr;
+  std::vector<Bytes> reports_;
 };
 
 // A temporary folder removed at the end of the test.

@@ -16,6 +16,7 @@ class TouchReportTest : public ::testing::Test {
   void SetUp() override { ce::clock::setSpeed(5); }
   void TearDown() override {
     if (controller) controller->disconnected();
+    port.attach(nullptr);
     ce::clock::setSpeed(1);
   }
 
@@ -23,21 +24,11 @@ class TouchReportTest : public ::testing::Test {
     std::string error;
     controller = TouchController::create(config, error);
     ASSERT_NE(controller, nullptr) << error;
+    port.attach(controller.get());
     controller->connected(&port);
   }
 
-  // Every report up to and including the first without contact.
-  std::vector<Bytes> reportsUntilLift() {
-    std::vector<Bytes> reports;
-    for (int seen = 1; port.waitFor(seen); ++seen) {
-      while (auto packet = controller->interruptIn(0x81)) {
-        reports.push_back(packet->data);
-        if (packet->data.size() > 1 && packet->data[1] == 0) return reports;
-      }
-    }
-    ADD_FAILURE() << "no lift report";
-    return reports;
-  }
+  std::vector<Bytes> reportsUntilLift() { return port.reportsUntilLift(); }
 
   // Raw bytes from the replies until a packet without contact has come.
   Bytes rawBytesUntilLift() {
@@ -56,7 +47,7 @@ class TouchReportTest : public ::testing::Test {
     return bytes;
   }
 
-  CountingPort port;
+  CollectingPort port;
   std::shared_ptr<TouchController> controller;
 };
 
@@ -67,7 +58,7 @@ uint16_t expectedCoordinate(double reading, double offset, double span) {
 TEST_F(TouchReportTest, PenDownSendsReportsAndTheLiftOneWithoutContact) {
   start(idealConfig());
   controller->penDown(320, 240);
-  ASSERT_TRUE(port.waitFor(3));
+  ce::clock::sleepMs(30);
   controller->penUp();
   const auto reports = reportsUntilLift();
   ASSERT_GE(reports.size(), 2u);
@@ -115,6 +106,27 @@ TEST_F(TouchReportTest, AQuickTapStillSendsOneContactReport) {
   EXPECT_EQ(reports[1][1], 0);
 }
 
+TEST_F(TouchReportTest, UnfetchedContactReportsAreReplacedButTheLiftIsKept) {
+  struct SilentPort : ce::usb::Port {
+    void interruptReady(uint8_t) override {}
+  } silent;
+  std::string error;
+  controller = TouchController::create(idealConfig(), error);
+  controller->connected(&silent);
+  controller->penDown(10, 10);
+  ce::clock::sleepMs(60);
+  controller->penMove(600, 400);
+  ce::clock::sleepMs(60);
+  controller->penUp();
+  ce::clock::sleepMs(30);
+  std::vector<Bytes> reports;
+  while (auto packet = controller->interruptIn(0x81)) reports.push_back(packet->data);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0][1], 1);
+  EXPECT_GT(reports[0][2] | reports[0][3] << 8, 3000);  // the newest position
+  EXPECT_EQ(reports[1][1], 0);
+}
+
 TEST_F(TouchReportTest, ReportFaultsShapeTheReport) {
   auto config = idealConfig();
   config.faults.reportLength = 8;
@@ -145,6 +157,7 @@ TEST_F(TouchReportTest, RateLimitsTheReportsPerSecond) {
     EXPECT_LE(contacts, held * rate / 1000 + 2);
     EXPECT_GE(contacts, 2);
     controller->disconnected();
+    port.attach(nullptr);
     controller.reset();
   }
 }
