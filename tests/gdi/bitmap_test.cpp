@@ -167,5 +167,35 @@ TEST_F(Bitmaps, DrawingIntoAMemoryBitmap) {
   DeleteObject(bitmap);
 }
 
+// A scene drawn into a screen-sized bitmap and copied up looks exactly like the same
+// scene drawn straight onto the screen.
+TEST_F(Bitmaps, MemoryDrawingMatchesScreenDrawing) {
+  auto scene = [](HDC target) {
+    withPenAndBrush(target, 2, RGB(255, 255, 255), RGB(255, 255, 0), [&] {
+      Ellipse(target, 100, 100, 130, 130);
+      Rectangle(target, 300, 200, 340, 260);
+      MoveToEx(target, 0, 23, nullptr);
+      LineTo(target, 640, 23);
+    });
+    SetBkMode(target, TRANSPARENT);
+    ExtTextOutW(target, 200, 400, 0, nullptr, u"Canel", 5, nullptr);
+  };
+  scene(dc);
+  const uint64_t direct = screenHash();
+
+  std::vector<uint32_t> blank(640 * 480, 0x102030);
+  HBITMAP bitmap = load(makeDib(DibSpec{640, -480, 32, {}, 0}, blank));
+  ASSERT_NE(bitmap, nullptr);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ original = SelectObject(memory, bitmap);
+  scene(memory);
+  clear(0);
+  BitBlt(dc, 0, 0, 640, 480, memory, 0, 0, SRCCOPY);
+  EXPECT_EQ(screenHash(), direct);
+  SelectObject(memory, original);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
 }  // namespace
 }  // namespace gdi_test
