@@ -10,16 +10,20 @@
 #include <ce/trace.h>
 
 #include "line_handlers.h"
-#include "pen_timing.h"
+#include "device_time.h"
 
 namespace ce::cesim {
 namespace {
 
 constexpr uint32_t kHoldMs = 100;
 constexpr unsigned kButtonDown = 0x0002;  // MOUSEEVENTF_LEFTDOWN
+constexpr unsigned kButtonUp = 0x0004;    // MOUSEEVENTF_LEFTUP
+constexpr uint32_t kLiftSeenMs = 1000;
 
-// Pointer positions while the pen is down, taken from the pointer trace lines
-// ("mouse_event 0x8003 4096 8192"), in screen pixels with their fractions.
+// Pointer positions of one touch, from the pointer trace lines
+// ("mouse_event 0x8003 4096 8192"), in screen pixels with their fractions. A touch's events
+// end with the lift's button-up; waiting for it keeps a late event of one touch from
+// counting for the next when the host is busy.
 class LandingRecorder {
  public:
   LandingRecorder() {
@@ -33,8 +37,14 @@ class LandingRecorder {
     count_ = 0;
     recording_ = true;
   }
-  // The mean landing point; nullopt when no pointer event came.
-  std::optional<std::pair<double, double>> stop() {
+  // After the lift: the mean landing point, nullopt when no event came in contact.
+  std::optional<std::pair<double, double>> finish() {
+    waitUntil(
+        [this] {
+          std::lock_guard lock(mutex_);
+          return !recording_;
+        },
+        kLiftSeenMs);
     std::lock_guard lock(mutex_);
     recording_ = false;
     if (count_ == 0) return std::nullopt;
@@ -47,12 +57,16 @@ class LandingRecorder {
     unsigned flags = 0;
     long dx = 0, dy = 0;
     if (std::sscanf(line.text.c_str(), "mouse_event %x %ld %ld", &flags, &dx, &dy) != 3) return;
-    if (!(flags & kButtonDown)) return;
     std::lock_guard lock(mutex_);
     if (!recording_) return;
-    sumX_ += dx * static_cast<double>(ce::screen::width()) / 65536.0;
-    sumY_ += dy * static_cast<double>(ce::screen::height()) / 65536.0;
-    ++count_;
+    if (flags & kButtonUp) {
+      // Button-ups before this touch's first contact are the last lift's.
+      if (count_ > 0) recording_ = false;
+    } else if (flags & kButtonDown) {
+      sumX_ += dx * static_cast<double>(ce::screen::width()) / 65536.0;
+      sumY_ += dy * static_cast<double>(ce::screen::height()) / 65536.0;
+      ++count_;
+    }
   }
 
   std::mutex mutex_;
@@ -89,8 +103,7 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       s.controller.penDown(px, py);
       ce::clock::sleepMs(kHoldMs);
       s.controller.penUp();
-      auto landed = recorder.stop();
-      ce::clock::sleepMs(kLiftSettleMs);
+      auto landed = recorder.finish();
       std::string where = std::to_string(px) + "," + std::to_string(py);
       if (!landed)
         return failed("expected pointer events while the pen touched " + where + ", found none");

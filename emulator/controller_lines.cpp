@@ -1,6 +1,7 @@
 // plug, unplug, panel and expect param.
 #include <cstdio>
 
+#include "device_time.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -24,9 +25,12 @@ Outcome perform(Session& s, const sc::Panel& line) {
 }
 
 Outcome perform(Session& s, const sc::ExpectParam& line) {
-  std::optional<uint16_t> value = s.controller.parameter(line.index);
+  std::optional<uint16_t> value;
+  if (holdsWithinGrace(
+          [&] { return (value = s.controller.parameter(line.index)) == line.value; })) {
+    return std::nullopt;
+  }
   if (!value) return failed("expected a plugged controller, found none");
-  if (*value == line.value) return std::nullopt;
   char text[96];
   std::snprintf(text, sizeof text, "expected parameter %02X = %04X, found %04X", line.index,
                 line.value, *value);

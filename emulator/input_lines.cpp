@@ -3,6 +3,7 @@
 
 #include <ce/windows_host.h>
 
+#include "device_time.h"
 #include "line_handlers.h"
 #include "pointer_input.h"
 #include "wide_text.h"
@@ -21,8 +22,16 @@ Outcome perform(Session&, const sc::Key& line) {
   return std::nullopt;
 }
 
+namespace {
+// A button that is being put up is given this long to become visible.
+constexpr uint32_t kButtonAppearMs = 1000;
+}  // namespace
+
 Outcome perform(Session&, const sc::Click& line) {
-  std::optional<POINT> centre = ce::windows::buttonCenter(toUtf16(line.text));
+  std::u16string text = toUtf16(line.text);
+  std::optional<POINT> centre;
+  waitUntil([&] { return (centre = ce::windows::buttonCenter(text)).has_value(); },
+            kButtonAppearMs);
   if (!centre) {
     return failed("expected a visible button \"" + line.text + "\", found " + windowSummary());
   }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "device_time.h"
 #include "line_handlers.h"
 #include "wide_text.h"
 
@@ -106,13 +107,12 @@ Outcome perform(Session&, const sc::RegDelete& line) {
   return std::nullopt;
 }
 
-Outcome perform(Session&, const sc::ExpectReg& line) {
-  std::string expected =
-      "expected " + keyName(line.key) + " " + line.name + " = " + describe(line.value) + ", found ";
+// What the registry holds for the line's value, in the line's own forms.
+static std::string found(const sc::ExpectReg& line) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(rootOf(line.key.root), toUtf16(line.key.path).c_str(), 0, 0, &key) !=
       ERROR_SUCCESS) {
-    return failed(expected + "no such key");
+    return "no such key";
   }
   std::u16string name = toUtf16(line.name);
   DWORD type = 0;
@@ -124,10 +124,15 @@ Outcome perform(Session&, const sc::ExpectReg& line) {
     data.resize(size);
   }
   RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return failed(expected + "no such value");
-  std::string found = describe(type, data);
-  if (found != describe(line.value)) return failed(expected + found);
-  return std::nullopt;
+  return rc == ERROR_SUCCESS ? describe(type, data) : "no such value";
+}
+
+Outcome perform(Session&, const sc::ExpectReg& line) {
+  std::string wanted = describe(line.value);
+  std::string now;
+  if (holdsWithinGrace([&] { return (now = found(line)) == wanted; })) return std::nullopt;
+  return failed("expected " + keyName(line.key) + " " + line.name + " = " + wanted + ", found " +
+                now);
 }
 
 }  // namespace ce::cesim

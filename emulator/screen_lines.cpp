@@ -3,6 +3,7 @@
 
 #include <ce/screen.h>
 
+#include "device_time.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -16,8 +17,11 @@ Outcome perform(Session&, const sc::Shot& line) {
 }
 
 Outcome perform(Session&, const sc::ExpectPixel& line) {
-  uint32_t found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF;
-  if (found == line.rgb) return std::nullopt;
+  uint32_t found = 0;
+  if (holdsWithinGrace(
+          [&] { return (found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF) == line.rgb; })) {
+    return std::nullopt;
+  }
   char text[64];
   std::snprintf(text, sizeof text, "expected the colour %06X, found %06X", line.rgb, found);
   return failed(text);

@@ -2,6 +2,7 @@
 #include <ce/clock.h>
 #include <ce/trace.h>
 
+#include "device_time.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -13,9 +14,13 @@ Outcome perform(Session&, const sc::Wait& line) {
 
 // The echoes of the scenario's own lines are left out: they would match their own text.
 Outcome perform(Session&, const sc::ExpectTrace& line) {
-  for (const ce::trace::Line& l : ce::trace::lines()) {
-    if (l.kind != "scenario" && l.text.find(line.text) != std::string::npos) return std::nullopt;
-  }
+  auto seen = [&] {
+    for (const ce::trace::Line& l : ce::trace::lines()) {
+      if (l.kind != "scenario" && l.text.find(line.text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  if (holdsWithinGrace(seen)) return std::nullopt;
   return failed("expected a trace line containing \"" + line.text + "\", found none");
 }
 

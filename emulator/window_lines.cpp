@@ -4,17 +4,27 @@
 
 #include "device_time.h"
 #include "line_handlers.h"
+#include "screen_quiet.h"
 #include "wide_text.h"
 #include "window_summary.h"
 
 namespace ce::cesim {
 
+namespace {
+// How long `run` lets a program take to put up its first window and paint it.
+constexpr uint32_t kStartSettleMs = 5000;
+}  // namespace
+
+// The line returns once the program has put up a window and the screen has gone quiet (or
+// the program ended), so the next line sees what the program shows first.
 Outcome perform(Session&, const sc::Run& line) {
   ce::image::Program program;
   std::string error;
+  std::string before = windowSignature();
   if (!ce::image::runProgram(toUtf16(line.path), program, error)) {
     return badInput("cannot run " + line.path + ": " + error);
   }
+  waitForNewQuietScreen(before, kStartSettleMs);
   return std::nullopt;
 }
 
@@ -27,14 +37,22 @@ Outcome perform(Session&, const sc::WaitFor& line) {
 }
 
 Outcome perform(Session&, const sc::ExpectWindow& line) {
-  if (ce::windows::exists(toUtf16(line.window)) == line.present) return std::nullopt;
+  std::u16string name = toUtf16(line.window);
+  if (holdsWithinGrace([&] { return ce::windows::exists(name) == line.present; })) {
+    return std::nullopt;
+  }
   return failed(std::string(line.present ? "expected a window \"" : "expected no window \"") +
                 line.window + "\", found " + windowSummary());
 }
 
 Outcome perform(Session&, const sc::ExpectMsgbox& line) {
-  std::optional<std::u16string> text = ce::windows::messageBoxText();
-  if (text && toUtf8(*text) == line.text) return std::nullopt;
+  std::optional<std::u16string> text;
+  if (holdsWithinGrace([&] {
+        text = ce::windows::messageBoxText();
+        return text && toUtf8(*text) == line.text;
+      })) {
+    return std::nullopt;
+  }
   return failed("expected a message box \"" + line.text + "\", found " +
                 (text ? "\"" + toUtf8(*text) + "\"" : "none"));
 }

@@ -73,9 +73,9 @@ std::filesystem::path CesimTest::write(const std::string& name, const std::strin
   return dir_ / name;
 }
 
-Run CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
+Result CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
   std::vector<std::string> all = args;
-  Run run;
+  Result run;
   // The child runs in the test's folder, so relative paths (shot) land there.
   std::vector<std::string> shell{"-c", "cd \"$0\" && exec \"$@\"", dir_.string(), CESIM_PATH};
   shell.insert(shell.end(), all.begin(), all.end());
@@ -86,8 +86,8 @@ Run CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
   return run;
 }
 
-Run CesimTest::scenario(const std::string& text, std::vector<std::string> args,
-                        const std::string& name) {
+Result CesimTest::scenario(const std::string& text, std::vector<std::string> args,
+                           const std::string& name) {
   args.insert(args.begin(), {"--speed", "50"});
   args.push_back(write(name, text).string());
   return cesim(args);

@@ -9,7 +9,7 @@
 
 namespace ce::cesim::test {
 
-struct Run {
+struct Result {
   int status = -1;  // the exit status; -1 when cesim died or was killed
   std::string out;
   std::string err;
@@ -33,10 +33,10 @@ class CesimTest : public testing::Test {
   std::filesystem::path write(const std::string& name, const std::string& text);
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
   // cesim with these arguments, run in the test's folder.
-  Run cesim(const std::vector<std::string>& args, double seconds = 120);
+  Result cesim(const std::vector<std::string>& args, double seconds = 120);
   // cesim on a scenario text written to `name`, with fast device time.
-  Run scenario(const std::string& text, std::vector<std::string> args = {},
-               const std::string& name = "s.cesim");
+  Result scenario(const std::string& text, std::vector<std::string> args = {},
+                  const std::string& name = "s.cesim");
 
   std::filesystem::path dir_;
 };

@@ -24,21 +24,21 @@ const std::string kDriverKeys = "reg " + kKey + " DLL \"\\Storage Card\\Setup\\1
 using CesimRun = CesimTest;
 
 TEST_F(CesimRun, ABadOptionExitsWith2AndTheUsage) {
-  Run run = cesim({"--colour", "blue", "x.cesim"});
+  Result run = cesim({"--colour", "blue", "x.cesim"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("cesim: unknown option \"--colour\""), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("usage: cesim"), std::string::npos) << run.err;
 }
 
 TEST_F(CesimRun, HelpExitsWith0) {
-  Run run = cesim({"--help"});
+  Result run = cesim({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: cesim", 0), 0u) << run.out;
 }
 
 TEST_F(CesimRun, ABadLineExitsWith2BeforeAnythingRuns) {
-  Run run = scenario("reg HKLM\\Software\\Early Value dword:1\ntouch 10\n",
-                     {"--state", path("state").string()});
+  Result run = scenario("reg HKLM\\Software\\Early Value dword:1\ntouch 10\n",
+                        {"--state", path("state").string()});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, path("s.cesim").string() + ":2: touch: expected Y\n");
   EXPECT_FALSE(std::filesystem::exists(path("state") / "registry.reg"));
@@ -53,7 +53,7 @@ class CesimChecksBeforeRunning : public CesimTest,
                                  public testing::WithParamInterface<BadBeforeRun> {};
 
 TEST_P(CesimChecksBeforeRunning, WhatOnlyTheDeviceKnows) {
-  Run run = scenario(std::string("wait 1\n") + GetParam().line + "\n", {"--screen", "320x240"});
+  Result run = scenario(std::string("wait 1\n") + GetParam().line + "\n", {"--screen", "320x240"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, path("s.cesim").string() + ":2: " + GetParam().message + "\n");
 }
@@ -71,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "found \"bumpy\""}));
 
 TEST_F(CesimRun, AnUnknownFaultIsABadLine) {
-  Run run = scenario("plug 7643 1 no-such-fault\n");
+  Result run = scenario("plug 7643 1 no-such-fault\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind(path("s.cesim").string() + ":1: plug: ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("no-such-fault"), std::string::npos) << run.err;
 }
 
 TEST_F(CesimRun, AFailedExpectExitsWith1NamingLineExpectedAndFound) {
-  Run run = scenario("wait 1\nexpect window Nowhere\nexpect window Nowhere\n");
+  Result run = scenario("wait 1\nexpect window Nowhere\nexpect window Nowhere\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(
       run.err.rfind(path("s.cesim").string() + ":2: expected a window \"Nowhere\", found ", 0), 0u)
@@ -86,7 +86,7 @@ TEST_F(CesimRun, AFailedExpectExitsWith1NamingLineExpectedAndFound) {
 }
 
 TEST_F(CesimRun, ARunToTheEndWithEveryExpectHeldExitsWith0) {
-  Run run = scenario(
+  Result run = scenario(
       "reg HKLM\\Software\\T Name \"va lue\"\n"
       "expect reg HKLM\\Software\\T Name \"va lue\"\n"
       "expect no-window Nowhere\n");
@@ -106,16 +106,16 @@ TEST_F(CesimRun, ScenarioFromStandardInputAndTraceToStandardOutput) {
 
 TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
   write("s.cesim", "wait 1\n");
-  Run noImage = cesim({"--image", path("no-image").string(), "s.cesim"});
+  Result noImage = cesim({"--image", path("no-image").string(), "s.cesim"});
   EXPECT_EQ(noImage.status, 2);
   EXPECT_EQ(noImage.err, "cesim: no image folder " + path("no-image").string() + "\n");
 
-  Run noScenario = cesim({"missing.cesim"});
+  Result noScenario = cesim({"missing.cesim"});
   EXPECT_EQ(noScenario.status, 2);
   EXPECT_EQ(noScenario.err, "cesim: cannot read the scenario missing.cesim\n");
 
   write("plain-file", "");
-  Run fileAsState = cesim({"--state", path("plain-file").string(), "s.cesim"});
+  Result fileAsState = cesim({"--state", path("plain-file").string(), "s.cesim"});
   EXPECT_EQ(fileAsState.status, 2);
   EXPECT_NE(fileAsState.err.find("is not a readable, writable folder"), std::string::npos)
       << fileAsState.err;
@@ -123,13 +123,14 @@ TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
 
 TEST_F(CesimRun, TheRegistrySurvivesASecondRunOnTheSameState) {
   std::string state = path("state").string();
-  Run first = scenario("reg HKLM\\Software\\Kept Count dword:2A\n", {"--state", state}, "a.cesim");
+  Result first =
+      scenario("reg HKLM\\Software\\Kept Count dword:2A\n", {"--state", state}, "a.cesim");
   ASSERT_EQ(first.status, 0) << first.err;
-  Run second =
+  Result second =
       scenario("expect reg HKLM\\Software\\Kept Count dword:2a\n", {"--state", state}, "b.cesim");
   EXPECT_EQ(second.status, 0) << second.err;
   // Without the state folder the value is gone.
-  Run fresh = scenario("expect reg HKLM\\Software\\Kept Count dword:2a\n", {}, "c.cesim");
+  Result fresh = scenario("expect reg HKLM\\Software\\Kept Count dword:2a\n", {}, "c.cesim");
   EXPECT_EQ(fresh.status, 1);
   EXPECT_NE(fresh.err.find("found no such key"), std::string::npos) << fresh.err;
 }
@@ -149,7 +150,7 @@ TEST_F(CesimRun, AHiveCutInTheMiddleOfALineIsRefusedAndLeftAsItWas) {
   int line = 1 + static_cast<int>(std::count(cut.begin(), cut.end(), '\n'));
   std::ofstream(hive, std::ios::binary | std::ios::trunc) << cut;
 
-  Run run = scenario("reg HKLM\\Software\\Cut Third \"three\"\n", {"--state", state}, "b.cesim");
+  Result run = scenario("reg HKLM\\Software\\Cut Third \"three\"\n", {"--state", state}, "b.cesim");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind(hive.string() + ":" + std::to_string(line) + ": ", 0), 0u) << run.err;
   EXPECT_EQ(readFile(hive), cut);
@@ -169,15 +170,15 @@ std::vector<std::string> traceTexts(const std::string& trace, const std::string&
 }
 
 TEST_F(CesimRun, TheIoctlLineTracesCallResultBytesOutputAndError) {
-  Run run = scenario(kDriverKeys +
-                         "plug 7643 1\n"
-                         "ioctl UTP1: 3 07 1\n"  // set rotation: one byte out
-                         "ioctl UTP1: 7 - 4\n"   // get rotation into a longer buffer
-                         "ioctl UTP1: 2 - 4\n"   // no such code: the count is left alone
-                         "ioctl UTP9: 7 - 1\n"   // no such device
-                         "expect reg " +
-                         kKey + " Rotation dword:7\n",
-                     {"--trace", "trace.txt"});
+  Result run = scenario(kDriverKeys +
+                            "plug 7643 1\n"
+                            "ioctl UTP1: 3 07 1\n"  // set rotation: one byte out
+                            "ioctl UTP1: 7 - 4\n"   // get rotation into a longer buffer
+                            "ioctl UTP1: 2 - 4\n"   // no such code: the count is left alone
+                            "ioctl UTP9: 7 - 1\n"   // no such device
+                            "expect reg " +
+                            kKey + " Rotation dword:7\n",
+                        {"--trace", "trace.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> ioctl = traceTexts(readFile(path("trace.txt")), "ioctl");
   ASSERT_EQ(ioctl.size(), 4u);
@@ -189,28 +190,27 @@ TEST_F(CesimRun, TheIoctlLineTracesCallResultBytesOutputAndError) {
 
 TEST_F(CesimRun, TheCaptureHoldsTheControlTransfersForTshark) {
   if (std::system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tshark";
-  Run run = scenario(kDriverKeys + "plug 7643 1\ntouch 100 100\nunplug\n",
-                     {"--pcap", path("usb.pcap").string()});
+  Result run = scenario(kDriverKeys + "plug 7643 1\ntouch 100 100\nunplug\n",
+                        {"--pcap", path("usb.pcap").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> shell{
-      "-c", "exec tshark -r \"$0\" -T fields -e usb.transfer_type -e usb.setup.bRequest",
-      path("usb.pcap").string()};
-  int pid = spawn("/bin/sh", shell, path("tshark.txt"), path("tshark-err.txt"));
+  int pid = spawn("/bin/sh", {"-c", "exec tshark -r \"$0\"", path("usb.pcap").string()},
+                  path("tshark.txt"), path("tshark-err.txt"));
   ASSERT_EQ(waitFor(pid, 60), 0) << readFile(path("tshark-err.txt"));
-  std::string fields = readFile(path("tshark.txt"));
-  // Control transfers (type 2): GET_DESCRIPTOR (6), SET_CONFIGURATION (9) and the HID
-  // SET_REPORT (9) and GET_REPORT (1) of the settings push.
-  EXPECT_NE(fields.find("0x02\t6"), std::string::npos) << fields;
-  EXPECT_NE(fields.find("0x02\t9"), std::string::npos) << fields;
-  EXPECT_NE(fields.find("0x02\t1"), std::string::npos) << fields;
+  std::string summary = readFile(path("tshark.txt"));
+  // The stack's enumeration and the HID class requests of the settings push.
+  for (const char* transfer :
+       {"GET DESCRIPTOR Request DEVICE", "GET DESCRIPTOR Response DEVICE",
+        "SET CONFIGURATION Request", "SET_REPORT Request", "GET_REPORT Response"}) {
+    EXPECT_NE(summary.find(transfer), std::string::npos) << transfer << "\n" << summary;
+  }
 }
 
 TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
-  Run install = scenario("usb-install \\Storage Card\\nothing.dll\n");
+  Result install = scenario("usb-install \\Storage Card\\nothing.dll\n");
   EXPECT_EQ(install.status, 2);
   EXPECT_EQ(install.err, path("s.cesim").string() +
                              ":1: no driver module \\Storage Card\\nothing.dll in the image\n");
-  Run program = scenario("run \\Storage Card\\nothing.exe\n");
+  Result program = scenario("run \\Storage Card\\nothing.exe\n");
   EXPECT_EQ(program.status, 2);
   EXPECT_EQ(program.err.rfind(path("s.cesim").string() + ":1: cannot run \\Storage "
                                                          "Card\\nothing.exe: ",
@@ -220,7 +220,7 @@ TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
 }
 
 TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
-  Run run = scenario(
+  Result run = scenario(
       "usb-install \\Storage Card\\Setup\\1\\TAVRIN1.dll\n"
       "expect trace \\Storage Card\\Setup\\1\\TAVRIN1.dll: USBInstallDriver returned 1\n"
       "expect reg " +
@@ -229,7 +229,7 @@ TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
 }
 
 TEST_F(CesimRun, ClickWithoutSuchAButtonExitsWith1) {
-  Run run = scenario("click Nothing Like It\n");
+  Result run = scenario("click Nothing Like It\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind(path("s.cesim").string() +
                               ":1: expected a visible button \"Nothing Like It\", found ",
@@ -239,7 +239,7 @@ TEST_F(CesimRun, ClickWithoutSuchAButtonExitsWith1) {
 }
 
 TEST_F(CesimRun, PenLinesNeedAPluggedController) {
-  Run run = scenario("touch 1 1\n");
+  Result run = scenario("touch 1 1\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, path("s.cesim").string() +
                          ":1: expected a plugged controller for the pen (click and key need "
@@ -247,7 +247,7 @@ TEST_F(CesimRun, PenLinesNeedAPluggedController) {
 }
 
 TEST_F(CesimRun, ExpectTraceDoesNotMatchTheScenariosOwnLines) {
-  Run run = scenario("expect trace not-in-any-trace-line\n");
+  Result run = scenario("expect trace not-in-any-trace-line\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, path("s.cesim").string() +
                          ":1: expected a trace line containing \"not-in-any-trace-line\", "
@@ -255,16 +255,16 @@ TEST_F(CesimRun, ExpectTraceDoesNotMatchTheScenariosOwnLines) {
 }
 
 TEST_F(CesimRun, ATouchBecomesPointerEventsThroughTheDriver) {
-  Run run = scenario(kDriverKeys +
-                         "plug 7643 1\ntouch 320 240\n"
-                         "expect trace mouse_event 0x8002\n"
-                         "expect trace mouse_event 0x8004\n",
-                     {"--trace", "trace.txt"});
+  Result run = scenario(kDriverKeys +
+                            "plug 7643 1\ntouch 320 240\n"
+                            "expect trace mouse_event 0x8002\n"
+                            "expect trace mouse_event 0x8004\n",
+                        {"--trace", "trace.txt"});
   EXPECT_EQ(run.status, 0) << run.err << readFile(path("trace.txt"));
 }
 
 TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
-  Run run = scenario("shot shots/screen.png\n");
+  Result run = scenario("shot shots/screen.png\n");
   EXPECT_EQ(run.status, 1);  // the folder does not exist yet
   std::filesystem::create_directory(path("shots"));
   run = scenario("shot shots/screen.png\n");

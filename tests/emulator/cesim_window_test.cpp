@@ -99,7 +99,7 @@ class CesimWindow : public CesimTest {
 
 TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   // Where the button is: cesim's own click on it, seen in the pointer trace.
-  Run probe = scenario(kOrdane + "click Install\n", {"--trace", "probe.txt"}, "probe.cesim");
+  Result probe = scenario(kOrdane + "click Install\n", {"--trace", "probe.txt"}, "probe.cesim");
   ASSERT_EQ(probe.status, 0) << probe.err;
   std::string trace = readFile(path("probe.txt"));
   size_t at = trace.find("mouse_event 0x8003 ");

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.20)
 # One scenario test: a fresh state folder, cesim on the scenario, its exit status checked.
 # Takes CESIM, SCENARIO, WORK (the test's folder), EXPECTED_EXIT and OPTIONS ('|'-separated).
 file(REMOVE_RECURSE ${WORK})

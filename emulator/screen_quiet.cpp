@@ -1,0 +1,55 @@
+#include "screen_quiet.h"
+
+#include <chrono>
+
+#include <ce/clock.h>
+#include <ce/screen.h>
+#include <ce/windows_host.h>
+
+#include "wide_text.h"
+
+namespace ce::cesim {
+namespace {
+
+constexpr uint32_t kQuietDeviceMs = 100;
+constexpr auto kQuietHost = std::chrono::milliseconds(20);
+constexpr uint32_t kPollMs = 5;
+
+}  // namespace
+
+std::string windowSignature() {
+  std::string s;
+  for (const ce::windows::Info& w : ce::windows::list()) {
+    if (w.parent) continue;
+    s += std::to_string(reinterpret_cast<uintptr_t>(w.hwnd)) + (w.visible ? "+" : "-") +
+         toUtf8(w.title) + "\n";
+  }
+  return s;
+}
+
+bool waitForNewQuietScreen(const std::string& before, uint32_t deviceMs) {
+  uint32_t start = ce::clock::nowMs();
+  bool changed = false;
+  std::string windows;
+  uint64_t generation = 0;
+  uint32_t quietSince = 0;
+  auto quietSinceHost = std::chrono::steady_clock::now();
+  while (ce::clock::nowMs() - start < deviceMs) {
+    std::string nowWindows = windowSignature();
+    uint64_t nowGeneration = ce::screen::generation();
+    if (nowWindows != windows || nowGeneration != generation) {
+      windows = nowWindows;
+      generation = nowGeneration;
+      quietSince = ce::clock::nowMs();
+      quietSinceHost = std::chrono::steady_clock::now();
+      changed = changed || windows != before;
+    } else if (changed && ce::clock::nowMs() - quietSince >= kQuietDeviceMs &&
+               std::chrono::steady_clock::now() - quietSinceHost >= kQuietHost) {
+      return true;
+    }
+    ce::clock::sleepMs(kPollMs);
+  }
+  return false;
+}
+
+}  // namespace ce::cesim
