@@ -5,9 +5,11 @@
 
 namespace ce::gwes {
 
+// DejaVu Sans runs wider than the device's own face: 8 points become 10 pixels, which give
+// the 6 x 13 dialog base units that dialog templates are laid out for.
 int fontPixelHeight(int points) {
   if (points <= 0) points = kDefaultFontPoints;
-  return (points * 96 + 36) / 72;
+  return (points * 10 + 4) / 8;
 }
 
 }  // namespace ce::gwes

@@ -10,7 +10,7 @@ constexpr int kBorder = 1;
 constexpr int kIconSize = 32;
 constexpr int kSmallIconSize = 16;
 constexpr int kTaskbarHeight = 26;
-// Pixel height of the 8-point dialog and control font (DejaVu Sans at 96 dpi).
+// The dialog and control font: 8 points of DejaVu Sans.
 constexpr int kDefaultFontPoints = 8;
 int fontPixelHeight(int points);
 
