@@ -137,8 +137,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 LONG WINAPI InterlockedIncrement(LONG volatile* lpAddend);
 LONG WINAPI InterlockedDecrement(LONG volatile* lpAddend);
 LONG WINAPI InterlockedExchange(LONG volatile* Target, LONG Value);
-LONG WINAPI InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange,
-                                       LONG Comperand);
+LONG WINAPI InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange, LONG Comperand);
 
 // Time, on the device clock.
 void WINAPI Sleep(DWORD dwMilliseconds);
@@ -193,8 +192,14 @@ int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 
 #define GetProcAddress GetProcAddressW
 
-inline BOOL SetEvent(HANDLE h) { return EventModify(h, EVENT_SET); }
-inline BOOL ResetEvent(HANDLE h) { return EventModify(h, EVENT_RESET); }
-inline BOOL PulseEvent(HANDLE h) { return EventModify(h, EVENT_PULSE); }
+inline BOOL SetEvent(HANDLE h) {
+  return EventModify(h, EVENT_SET);
+}
+inline BOOL ResetEvent(HANDLE h) {
+  return EventModify(h, EVENT_RESET);
+}
+inline BOOL PulseEvent(HANDLE h) {
+  return EventModify(h, EVENT_PULSE);
+}
 
 #endif  // RC_INVOKED

@@ -5,7 +5,7 @@
 namespace ce::text {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   bool alternate = false;
@@ -14,14 +14,14 @@ struct Spec {
   char size = 0;  // 'h', 'l' or 0
 };
 
-void pad(std::u16string& out, const std::u16string& body, const Spec& spec, bool numeric) {
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void pad(std::u16string& out, const std::u16string& body, const Conversion& conv, bool numeric) {
+  size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
   if (body.size() >= width) {
     out += body;
-  } else if (spec.left) {
+  } else if (conv.left) {
     out += body;
     out.append(width - body.size(), u' ');
-  } else if (spec.zero && numeric) {
+  } else if (conv.zero && numeric) {
     // Zeros go after a sign or a 0x prefix.
     size_t prefix = 0;
     if (!body.empty() && body[0] == u'-') prefix = 1;
@@ -79,25 +79,25 @@ std::u16string formatWide(const char16_t* format, va_list args) {
       continue;
     }
     ++p;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == u'-') {
-        spec.left = true;
+        conv.left = true;
       } else if (*p == u'0') {
-        spec.zero = true;
+        conv.zero = true;
       } else if (*p == u'#') {
-        spec.alternate = true;
+        conv.alternate = true;
       } else {
         break;
       }
     }
-    while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+    while (*p >= u'0' && *p <= u'9') conv.width = conv.width * 10 + (*p++ - u'0');
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
-      while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+      conv.precision = 0;
+      while (*p >= u'0' && *p <= u'9') conv.precision = conv.precision * 10 + (*p++ - u'0');
     }
-    if (*p == u'l' || *p == u'h') spec.size = static_cast<char>(*p++);
+    if (*p == u'l' || *p == u'h') conv.size = static_cast<char>(*p++);
     char16_t type = *p;
     if (!type) break;
     ++p;
@@ -105,45 +105,45 @@ std::u16string formatWide(const char16_t* format, va_list args) {
       case u'd':
       case u'i': {
         int32_t value = va_arg(args, int);
-        if (spec.size == 'h') value = static_cast<int16_t>(value);
+        if (conv.size == 'h') value = static_cast<int16_t>(value);
         uint64_t magnitude = value < 0 ? uint64_t(-int64_t(value)) : uint64_t(value);
-        std::u16string body = digits(magnitude, 10, false, spec.precision);
+        std::u16string body = digits(magnitude, 10, false, conv.precision);
         if (value < 0) body.insert(body.begin(), u'-');
-        pad(out, body, spec, spec.precision < 0);
+        pad(out, body, conv, conv.precision < 0);
         break;
       }
       case u'u':
       case u'x':
       case u'X': {
         uint32_t value = va_arg(args, unsigned int);
-        if (spec.size == 'h') value = static_cast<uint16_t>(value);
-        std::u16string body = digits(value, type == u'u' ? 10 : 16, type == u'X', spec.precision);
-        if (spec.alternate && type != u'u' && value != 0) {
+        if (conv.size == 'h') value = static_cast<uint16_t>(value);
+        std::u16string body = digits(value, type == u'u' ? 10 : 16, type == u'X', conv.precision);
+        if (conv.alternate && type != u'u' && value != 0) {
           body.insert(0, type == u'X' ? u"0X" : u"0x");
         }
-        pad(out, body, spec, spec.precision < 0);
+        pad(out, body, conv, conv.precision < 0);
         break;
       }
       case u'p': {
         auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-        pad(out, digits(value, 16, true, sizeof(void*) * 2), spec, false);
+        pad(out, digits(value, 16, true, sizeof(void*) * 2), conv, false);
         break;
       }
       case u'c':
       case u'C': {
         int value = va_arg(args, int);
-        bool narrow = spec.size == 'h' || (type == u'C' && spec.size != 'l');
+        bool narrow = conv.size == 'h' || (type == u'C' && conv.size != 'l');
         char16_t c = narrow ? static_cast<char16_t>(static_cast<unsigned char>(value))
                             : static_cast<char16_t>(value);
-        pad(out, std::u16string(1, c), spec, false);
+        pad(out, std::u16string(1, c), conv, false);
         break;
       }
       case u's':
       case u'S': {
-        bool narrow = spec.size == 'h' || (type == u'S' && spec.size != 'l');
-        std::u16string body = narrow ? narrowText(va_arg(args, const char*), spec.precision)
-                                     : wideText(va_arg(args, const char16_t*), spec.precision);
-        pad(out, body, spec, false);
+        bool narrow = conv.size == 'h' || (type == u'S' && conv.size != 'l');
+        std::u16string body = narrow ? narrowText(va_arg(args, const char*), conv.precision)
+                                     : wideText(va_arg(args, const char16_t*), conv.precision);
+        pad(out, body, conv, false);
         break;
       }
       default:
