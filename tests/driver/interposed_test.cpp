@@ -1,6 +1,9 @@
-// Tests that stand in for two calls the driver makes: its debug output, to see each line
-// exactly as printed (terminator included), and the allocation of its instance, to make
-// it fail. This executable exports both, so they take the platform's place.
+// Tests that stand in for calls the driver makes: its debug output, to see each line
+// exactly as printed (terminator included); the allocation of its instance, to make it
+// fail; and the opening of the client key, to refuse it after the device manager has
+// read it. This executable exports them, so they take the platform's place.
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <mutex>
@@ -13,6 +16,8 @@ namespace {
 std::mutex gDebugMutex;
 std::vector<std::u16string> gDebugLines;
 std::atomic<bool> gFailInstanceAllocation{false};
+// Opens of the client key still allowed before they are refused; -1: never refused.
+std::atomic<int> gClientKeyOpensAllowed{-1};
 
 std::vector<std::u16string> DebugLines() {
   std::lock_guard hold(gDebugMutex);
@@ -28,6 +33,19 @@ extern "C" void NKDbgPrintfW(LPCWSTR format, ...) {
   va_end(args);
   std::lock_guard hold(gDebugMutex);
   gDebugLines.emplace_back(text);
+}
+
+extern "C" LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions,
+                                     REGSAM samDesired, PHKEY phkResult) {
+  using OpenFn = LONG (*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+  static const OpenFn platformOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "RegOpenKeyExW"));
+  if (lpSubKey != nullptr && std::u16string_view(lpSubKey).ends_with(u"UTPSTRM")) {
+    int allowed = gClientKeyOpensAllowed.load();
+    while (allowed >= 0 && !gClientKeyOpensAllowed.compare_exchange_weak(allowed, allowed - 1)) {
+    }
+    if (allowed == 0) return ERROR_ACCESS_DENIED;
+  }
+  return platformOpen(hKey, lpSubKey, ulOptions, samDesired, phkResult);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -93,6 +111,19 @@ TEST_F(InterposedTest, InstanceThatCannotBeAllocatedRefusesTheDevice) {
   // Nothing was kept: the next attach is served.
   EXPECT_TRUE(attach(&accepted));
   EXPECT_TRUE(accepted);
+}
+
+TEST_F(InterposedTest, SettingsKeyThatCannotBeOpenedIsSkipped) {
+  // The device manager's open succeeds, the driver's own is refused.
+  gClientKeyOpensAllowed = 1;
+  BOOL accepted = FALSE;
+  EXPECT_TRUE(attach(&accepted));
+  gClientKeyOpensAllowed = -1;
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(usb.commandsSent().empty());
+  // The settings keep their values from creation.
+  EXPECT_EQ(ioctl(7, {}, 1).out, Bytes{0});
+  EXPECT_EQ(ioctl(25, {}, 1).out, Bytes{0});
 }
 
 }  // namespace
