@@ -48,8 +48,11 @@ void OrdaneProgramTest::SetUp() {
 }
 
 void OrdaneProgramTest::TearDown() {
-  if (running_) {
-    EXPECT_TRUE(closeDialog().has_value()) << "Ordane did not end";
+  while (!running_.empty()) {
+    if (!closeDialog()) {
+      ADD_FAILURE() << "Ordane did not end";
+      break;
+    }
   }
   ce::windows::stopShell();
   ce::registry::refuseKey(u"");
@@ -61,18 +64,25 @@ bool OrdaneProgramTest::start(const std::u16string& cePath) {
   std::filesystem::path host = hostPathIn(image_, cePath);
   std::filesystem::create_directories(host.parent_path());
   std::filesystem::copy_file(ORDANE_MODULE_FILE, host);
+  Running started{{}, nullptr};
   std::string error;
-  if (!ce::image::runProgram(cePath, program_, error)) {
+  if (!ce::image::runProgram(cePath, started.program, error)) {
     ADD_FAILURE() << error;
     return false;
   }
-  running_ = true;
-  dialog_ = nullptr;
-  return waitUntil([this] {
+  auto known = [this](HWND hwnd) {
+    for (const Running& r : running_)
+      if (r.dialog == hwnd) return true;
+    return false;
+  };
+  bool up = waitUntil([&] {
     for (const ce::windows::Info& window : ce::windows::list())
-      if (!window.parent && window.title == u"Ordane" && window.visible) dialog_ = window.hwnd;
-    return dialog_ != nullptr;
+      if (!window.parent && window.title == u"Ordane" && window.visible && !known(window.hwnd))
+        started.dialog = window.hwnd;
+    return started.dialog != nullptr;
   });
+  running_.push_back(started);
+  return up;
 }
 
 bool OrdaneProgramTest::click(std::u16string_view text) {
@@ -101,10 +111,12 @@ std::optional<int> OrdaneProgramTest::closeDialog() {
 }
 
 std::optional<int> OrdaneProgramTest::waitForExit() {
+  if (running_.empty()) return std::nullopt;
+  const ce::image::Program program = running_.back().program;
+  if (!waitUntil([&] { return !ce::image::programRunning(program); })) return std::nullopt;
+  running_.pop_back();
   int exitCode = 0;
-  if (!waitUntil([&] { return !ce::image::programRunning(program_); })) return std::nullopt;
-  running_ = false;
-  ce::image::waitProgram(program_, 1000, exitCode);
+  ce::image::waitProgram(program, 1000, exitCode);
   return exitCode;
 }
 

@@ -20,7 +20,8 @@ class OrdaneProgramTest : public ::testing::Test {
   void TearDown() override;
 
   // Copies the built Ordane.exe into this test's image at `cePath` and runs it from there;
-  // false when its dialog did not come up.
+  // false when its dialog did not come up. Programs already running stay; the newest
+  // one's dialog is on top.
   bool start(const std::u16string& cePath);
 
   // Clicks the topmost visible button (or caption button) with this text.
@@ -31,13 +32,13 @@ class OrdaneProgramTest : public ::testing::Test {
   // Closes the message box with its OK button.
   bool dismissMessageBox();
 
-  // Ends the program through the dialog's caption OK button; its exit code.
+  // Ends the newest program through its dialog's caption OK button; its exit code.
   std::optional<int> closeDialog();
-  // Waits for the program to end; its exit code, or nothing on time-out.
+  // Waits for the newest program to end; its exit code, or nothing on time-out.
   std::optional<int> waitForExit();
 
-  // The dialog, as found when the program came up.
-  HWND dialogWindow() const { return dialog_; }
+  // The newest program's dialog, as found when it came up.
+  HWND dialogWindow() const { return running_.empty() ? nullptr : running_.back().dialog; }
 
   // The trace's message box lines so far.
   std::vector<std::string> messageBoxLines() const;
@@ -46,10 +47,13 @@ class OrdaneProgramTest : public ::testing::Test {
   static bool waitUntil(const std::function<bool()>& done);
 
  private:
+  struct Running {
+    ce::image::Program program;
+    HWND dialog;
+  };
+
   std::filesystem::path image_;
-  ce::image::Program program_;
-  bool running_ = false;
-  HWND dialog_ = nullptr;
+  std::vector<Running> running_;
 };
 
 }  // namespace installer_test

@@ -107,6 +107,20 @@ TEST_F(OrdaneProgramTest, DialogCarriesTheProgramIconInBothSizes) {
   EXPECT_EQ(small, big);
 }
 
+// Each program has its own application object, named after its own file.
+TEST_F(OrdaneProgramTest, TwoProgramsAtOnceKeepTheirOwnNames) {
+  ASSERT_TRUE(start(kProgram));
+  ASSERT_TRUE(start(u"\\Storage Card\\Setup\\Second.exe"));
+  EXPECT_EQ(install(), u"Driver Install Success!");
+  ASSERT_TRUE(dismissMessageBox());
+  EXPECT_EQ(closeDialog(), 0);
+  EXPECT_EQ(install(), u"Driver Install Success!");
+  ASSERT_TRUE(dismissMessageBox());
+  EXPECT_EQ(messageBoxLines(),
+            (std::vector<std::string>{msgboxLine("Driver Install Success!", "Second"),
+                                      msgboxLine("Driver Install Success!", "Ordane")}));
+}
+
 // The caption's Close button sends WM_CLOSE, which the dialog turns into Cancel.
 TEST_F(OrdaneProgramTest, CloseEndsTheProgram) {
   ASSERT_TRUE(start(kProgram));
