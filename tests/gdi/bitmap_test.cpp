@@ -36,7 +36,7 @@ TEST_P(DibLayouts, DrawsPixelExact) {
   std::vector<uint32_t> stored = kPixels;
   if (l.bits == 32)
     for (uint32_t& p : stored) p |= 0x7F000000;  // alpha of a plain bitmap is not used
-  HBITMAP bitmap = load(makeDib(DibSpec{3, l.height, l.bits, {}, 0}, stored));
+  HBITMAP bitmap = load(makeDib(DibFormat{3, l.height, l.bits, {}, 0}, stored));
   ASSERT_NE(bitmap, nullptr);
   BITMAP info{};
   EXPECT_EQ(GetObjectW(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Gdi, DibLayouts,
 TEST_F(Bitmaps, PalettisedDibs) {
   const std::vector<uint32_t> indices = {1, 0, 1, 0, 1, 0};
   for (int bits : {1, 4, 8}) {
-    HBITMAP bitmap = load(makeDib(DibSpec{3, 2, bits, {0x00FF00, 0xFF00FF}, 2}, indices));
+    HBITMAP bitmap = load(makeDib(DibFormat{3, 2, bits, {0x00FF00, 0xFF00FF}, 2}, indices));
     ASSERT_NE(bitmap, nullptr) << bits;
     clear(kBackground);
     ce::gdi::drawBitmap(dc, bitmap, 0, 0, 3, 2);
@@ -70,7 +70,7 @@ TEST_F(Bitmaps, PalettisedDibs) {
 }
 
 TEST_F(Bitmaps, StretchedToTwiceTheSize) {
-  HBITMAP bitmap = load(makeDib(DibSpec{3, 2, 24, {}, 0}, kPixels));
+  HBITMAP bitmap = load(makeDib(DibFormat{3, 2, 24, {}, 0}, kPixels));
   ce::gdi::drawBitmap(dc, bitmap, 0, 0, 6, 4);
   EXPECT_TRUE(matches(RECT{0, 0, 7, 5}, [&](int x, int y) {
     if (x >= 6 || y >= 4) return kBackground;
@@ -81,7 +81,7 @@ TEST_F(Bitmaps, StretchedToTwiceTheSize) {
 }
 
 TEST_F(Bitmaps, EveryTruncationIsRefused) {
-  const std::vector<uint8_t> dib = makeDib(DibSpec{3, 2, 24, {}, 0}, kPixels);
+  const std::vector<uint8_t> dib = makeDib(DibFormat{3, 2, 24, {}, 0}, kPixels);
   for (size_t n = 0; n < dib.size(); ++n) {
     // A copy of exactly n bytes: reading past it would be reading past the data.
     std::vector<uint8_t> cut(dib.begin(), dib.begin() + static_cast<long>(n));
@@ -99,7 +99,7 @@ struct Corruption {
 class MalformedDib : public Bitmaps, public ::testing::WithParamInterface<Corruption> {};
 
 TEST_P(MalformedDib, IsRefused) {
-  std::vector<uint8_t> dib = makeDib(DibSpec{3, 2, 8, {0, 0xFFFFFF}, 2}, {0, 1, 0, 1, 0, 1});
+  std::vector<uint8_t> dib = makeDib(DibFormat{3, 2, 8, {0, 0xFFFFFF}, 2}, {0, 1, 0, 1, 0, 1});
   const Corruption& c = GetParam();
   std::copy(c.bytes.begin(), c.bytes.end(), dib.begin() + static_cast<long>(c.offset));
   EXPECT_EQ(load(dib), nullptr) << c.what;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Bitmaps, MemoryDcAndBitBlt) {
   const int64_t objects = ce::live::count("gdi-objects");
-  HBITMAP bitmap = load(makeDib(DibSpec{3, 2, 24, {}, 0}, kPixels));
+  HBITMAP bitmap = load(makeDib(DibFormat{3, 2, 24, {}, 0}, kPixels));
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ original = SelectObject(memory, bitmap);
   ASSERT_NE(original, nullptr);
@@ -153,7 +153,7 @@ TEST_F(Bitmaps, MemoryDcAndBitBlt) {
 }
 
 TEST_F(Bitmaps, DrawingIntoAMemoryBitmap) {
-  HBITMAP bitmap = load(makeDib(DibSpec{3, 2, 24, {}, 0}, kPixels));
+  HBITMAP bitmap = load(makeDib(DibFormat{3, 2, 24, {}, 0}, kPixels));
   HDC memory = CreateCompatibleDC(nullptr);
   HGDIOBJ original = SelectObject(memory, bitmap);
   HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
@@ -184,7 +184,7 @@ TEST_F(Bitmaps, MemoryDrawingMatchesScreenDrawing) {
   const uint64_t direct = screenHash();
 
   std::vector<uint32_t> blank(640 * 480, 0x102030);
-  HBITMAP bitmap = load(makeDib(DibSpec{640, -480, 32, {}, 0}, blank));
+  HBITMAP bitmap = load(makeDib(DibFormat{640, -480, 32, {}, 0}, blank));
   ASSERT_NE(bitmap, nullptr);
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ original = SelectObject(memory, bitmap);

@@ -28,18 +28,18 @@ void pad(std::vector<uint8_t>& out, size_t rowStart) {
 
 }  // namespace
 
-std::vector<uint8_t> makeDib(const DibSpec& spec, const std::vector<uint32_t>& rows) {
+std::vector<uint8_t> makeDib(const DibFormat& format, const std::vector<uint32_t>& rows) {
   std::vector<uint8_t> out;
-  header(out, spec.width, spec.height, spec.bits, spec.coloursUsed);
-  for (uint32_t c : spec.palette) put32(out, c);  // RGBQUAD: blue, green, red, 0
-  const int h = std::abs(spec.height);
+  header(out, format.width, format.height, format.bits, format.coloursUsed);
+  for (uint32_t c : format.palette) put32(out, c);  // RGBQUAD: blue, green, red, 0
+  const int h = std::abs(format.height);
   for (int stored = 0; stored < h; ++stored) {
-    const int y = spec.height < 0 ? stored : h - 1 - stored;  // bottom-up by default
+    const int y = format.height < 0 ? stored : h - 1 - stored;  // bottom-up by default
     const size_t start = out.size();
-    if (spec.bits >= 24) {
-      for (int x = 0; x < spec.width; ++x) {
-        uint32_t p = rows[static_cast<size_t>(y) * spec.width + x];
-        if (spec.bits == 32)
+    if (format.bits >= 24) {
+      for (int x = 0; x < format.width; ++x) {
+        uint32_t p = rows[static_cast<size_t>(y) * format.width + x];
+        if (format.bits == 32)
           put32(out, p);
         else
           for (int i = 0; i < 3; ++i) out.push_back(static_cast<uint8_t>(p >> (8 * i)));
@@ -47,10 +47,10 @@ std::vector<uint8_t> makeDib(const DibSpec& spec, const std::vector<uint32_t>& r
     } else {
       int bitPos = 0;
       uint8_t byte = 0;
-      for (int x = 0; x < spec.width; ++x) {
-        byte |= static_cast<uint8_t>(rows[static_cast<size_t>(y) * spec.width + x]
-                                     << (8 - spec.bits - bitPos));
-        bitPos += spec.bits;
+      for (int x = 0; x < format.width; ++x) {
+        byte |= static_cast<uint8_t>(rows[static_cast<size_t>(y) * format.width + x]
+                                     << (8 - format.bits - bitPos));
+        bitPos += format.bits;
         if (bitPos == 8) {
           out.push_back(byte);
           byte = 0;
@@ -66,7 +66,7 @@ std::vector<uint8_t> makeDib(const DibSpec& spec, const std::vector<uint32_t>& r
 
 std::vector<uint8_t> makeIconDib(int size, const std::vector<uint32_t>& argb,
                                  const std::vector<bool>& transparent) {
-  std::vector<uint8_t> out = makeDib(DibSpec{size, size, 32, {}, 0}, argb);
+  std::vector<uint8_t> out = makeDib(DibFormat{size, size, 32, {}, 0}, argb);
   // The header gives the height of image and mask together.
   const uint32_t doubled = static_cast<uint32_t>(2 * size);
   for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(doubled >> (8 * i));

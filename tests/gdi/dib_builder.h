@@ -5,7 +5,7 @@
 
 namespace gdi_test {
 
-struct DibSpec {
+struct DibFormat {
   int width = 0;
   int height = 0;  // negative: top-down
   int bits = 24;
@@ -15,7 +15,7 @@ struct DibSpec {
 
 // `rows` holds, top row first, 0x00RRGGBB pixels (0xAARRGGBB for 32 bits) or palette
 // indices; each row is padded to 4 bytes.
-std::vector<uint8_t> makeDib(const DibSpec& spec, const std::vector<uint32_t>& rows);
+std::vector<uint8_t> makeDib(const DibFormat& format, const std::vector<uint32_t>& rows);
 // An RT_ICON image: a 32-bit DIB of twice the height with the AND mask (1 = transparent).
 std::vector<uint8_t> makeIconDib(int size, const std::vector<uint32_t>& argb,
                                  const std::vector<bool>& transparent);
