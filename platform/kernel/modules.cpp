@@ -155,6 +155,7 @@ void registerBuiltin(std::u16string_view name, std::map<std::string, void*> expo
 std::span<const uint8_t> resources(HMODULE module) {
   auto m = ce::kernel::findModule(module);
   if (!m) return {};
+  std::lock_guard guard(ce::kernel::moduleLock());
   auto* begin = static_cast<const uint8_t*>(ce::kernel::ownSymbol(*m, "ce_resources_begin"));
   auto* end = static_cast<const uint8_t*>(ce::kernel::ownSymbol(*m, "ce_resources_end"));
   if (!begin || !end || end < begin) return {};
