@@ -1,5 +1,7 @@
 // Transfers through the function table: interrupt IN, vendor (control) transfers,
 // SET_FEATURE, cancellation, and the live counts of pipes and transfers.
+#include <atomic>
+
 #include <ce/live_counts.h>
 #include <ce/trace.h>
 
@@ -158,6 +160,93 @@ TEST_F(TransferTest, ClosedPendingTransferNeverCompletes) {
   EXPECT_EQ(second[0], 7);
   funcs()->lpCloseTransfer(other);
   funcs()->lpClosePipe(pipe);
+}
+
+TEST_F(TransferTest, ClosingThePipeAbortsItsPendingTransfer) {
+  USB_PIPE pipe = funcs()->lpOpenPipe(device(), endpoint);
+  Completion completion;
+  uint8_t buffer[8];
+  USB_TRANSFER transfer =
+      funcs()->lpIssueInterruptTransfer(pipe, onComplete, &completion, 0x380, 8, buffer, 0);
+  EXPECT_TRUE(funcs()->lpClosePipe(pipe));
+  ASSERT_TRUE(completion.wait());
+  DWORD bytes = 9, error = 0;
+  EXPECT_TRUE(funcs()->lpGetTransferStatus(transfer, &bytes, &error));
+  EXPECT_EQ(error, USB_CANCELED_ERROR);
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_TRUE(funcs()->lpCloseTransfer(transfer));
+}
+
+// A routine that closes its own transfer, as some drivers do.
+struct SelfClosing {
+  LPCUSB_FUNCS funcs = nullptr;
+  std::atomic<USB_TRANSFER> transfer{nullptr};
+  Completion done;
+  BOOL closed = FALSE;
+};
+
+DWORD closeOwnTransfer(LPVOID param) {
+  auto* self = static_cast<SelfClosing*>(param);
+  while (!self->transfer.load()) std::this_thread::yield();
+  self->closed = self->funcs->lpCloseTransfer(self->transfer.load());
+  return onComplete(&self->done);
+}
+
+TEST_F(TransferTest, ARoutineMayCloseItsOwnTransfer) {
+  const int64_t transfers = ce::live::count("transfers");
+  SelfClosing self;
+  self.funcs = funcs();
+  uint8_t reply[12];
+  USB_DEVICE_REQUEST setup = {0xA1, 0x01, 0, 0, 12};
+  self.transfer =
+      funcs()->lpIssueVendorTransfer(device(), closeOwnTransfer, &self, 0x2280, &setup, reply, 0);
+  ASSERT_NE(self.transfer.load(), nullptr);
+  ASSERT_TRUE(self.done.wait());
+  EXPECT_TRUE(self.closed);
+  EXPECT_EQ(ce::live::count("transfers"), transfers);
+}
+
+// CloseTransfer returns only after a routine already running has returned.
+struct SlowRoutine {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, release = false, left = false;
+};
+
+DWORD slowRoutine(LPVOID param) {
+  auto* slow = static_cast<SlowRoutine*>(param);
+  std::unique_lock lock(slow->mutex);
+  slow->entered = true;
+  slow->changed.notify_all();
+  slow->changed.wait_for(lock, kBound, [&] { return slow->release; });
+  slow->left = true;
+  return 0;
+}
+
+TEST_F(TransferTest, CloseTransferWaitsForARunningRoutine) {
+  SlowRoutine slow;
+  uint8_t reply[12];
+  USB_DEVICE_REQUEST setup = {0xA1, 0x01, 0, 0, 12};
+  USB_TRANSFER transfer =
+      funcs()->lpIssueVendorTransfer(device(), slowRoutine, &slow, 0x2280, &setup, reply, 0);
+  {
+    std::unique_lock lock(slow.mutex);
+    ASSERT_TRUE(slow.changed.wait_for(lock, kBound, [&] { return slow.entered; }));
+  }
+  bool leftWhenClosed = false;
+  std::thread closer([&] {
+    funcs()->lpCloseTransfer(transfer);
+    std::lock_guard lock(slow.mutex);
+    leftWhenClosed = slow.left;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    std::lock_guard lock(slow.mutex);
+    slow.release = true;
+    slow.changed.notify_all();
+  }
+  closer.join();
+  EXPECT_TRUE(leftWhenClosed);
 }
 
 TEST_F(TransferTest, PipesAndTransfersAreCountedUntilClosed) {

@@ -1,5 +1,6 @@
 // Unplugging: pending transfers end with an error, then the client hears USB_CLOSE_DEVICE.
 #include <ce/live_counts.h>
+#include <ce/trace.h>
 
 #include "usb_fixture.h"
 
@@ -55,6 +56,11 @@ TEST_F(UnplugTest, UnplugDuringAttachWaitsForTheAttachToReturn) {
     ASSERT_TRUE(probe->changed.wait_for(lock, kBound, [&] { return probe->attachCalls == 1; }));
   }
   std::thread unplugger([id] { ce::usb::unplug(id); });
+  // Let the unplug get as far as it can while the attach is still running.
+  const auto deadline = std::chrono::steady_clock::now() + kBound;
+  while (!ce::trace::contains("unplug 7643:0001") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ce::trace::contains("unplug 7643:0001"));
   {
     std::lock_guard lock(probe->mutex);
     probe->holdAttach = false;
