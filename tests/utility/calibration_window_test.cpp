@@ -219,6 +219,10 @@ struct EndCase {
   std::vector<std::string> commands;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DecisionTest : public CalibrationRunTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(DecisionTest, EndsWithItsCommandsAndClosesTheWindow) {

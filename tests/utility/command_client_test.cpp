@@ -17,6 +17,10 @@ struct ExchangeCase {
   uint32_t waitMs;     // at least this much device time between send and read
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 WORD scratchValue = 0;
 
 const ExchangeCase kExchanges[] = {
@@ -141,6 +145,10 @@ struct ValueCase {
   bool read;
   WORD value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ValueCase kValues[] = {
     {"One", "01 30 30 30 31 0D", true, 1},

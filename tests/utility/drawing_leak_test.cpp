@@ -15,6 +15,10 @@ struct DrawCase {
   std::function<void(HDC)> draw;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const DrawCase kDrawings[] = {
     {"CalibrationGrid", [](HDC dc) { DrawCalibrationGrid(dc); }},
     {"TargetPhaseZero",

@@ -58,6 +58,10 @@ struct StartCase {
   bool checked;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << "value " << c.value;
+}
+
 class CheckBoxStartTest : public MainDialogTest, public ::testing::WithParamInterface<StartCase> {};
 
 // Equality with 1 at the start, although the toggle looks at bit 0.
@@ -78,6 +82,10 @@ struct ToggleCase {
   bool answerGet;     // the controller answers the "GP"
   bool finalChecked;  // the box after the toggle
 };
+
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ToggleTest : public MainDialogTest, public ::testing::WithParamInterface<ToggleCase> {};
 
