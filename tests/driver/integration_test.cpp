@@ -6,6 +6,8 @@
 
 #include <device/touch_controller.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 
 #include "driver_fixture.h"
@@ -154,6 +156,27 @@ TEST_F(IntegrationTest, InstallRegistersTheDriverFileUnderItsClientKey) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(std::u16string(dll), ArmBuild7643().cePath);
+}
+
+TEST_F(IntegrationTest, UnplugWhileAClientExchangesEndsAndLeavesNothing) {
+  ASSERT_TRUE(plug());
+  auto ioControl = image_->exported<IoControlFn>("UTP_IOControl");
+  std::atomic<int> exchanges{0};
+  auto client = std::async(std::launch::async, [&] {
+    BYTE command[] = {0x01, 0x06, 0x01, 0x47, 0x50, 0x33, 0x38, 0x0D};
+    for (;;) {
+      BYTE reply[10];
+      DWORD bytes = 0;
+      if (!ioControl(1, 13, command, sizeof(command), reply, 1, &bytes)) return GetLastError();
+      ioControl(1, 14, nullptr, 0, reply, sizeof(reply), &bytes);
+      ++exchanges;
+    }
+  });
+  ASSERT_TRUE(Eventually([&] { return exchanges > 3; }));
+  unplug();
+  ASSERT_EQ(client.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(client.get(), static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
+  expectNothingLeft();
 }
 
 struct FaultCase {
