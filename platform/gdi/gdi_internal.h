@@ -32,7 +32,8 @@ HBITMAP createBitmapFromDib(const uint8_t* dib, size_t size);
 // An icon from one RT_ICON image (a DIB of 32 bits with its AND mask, or a PNG); nullptr
 // when the data is malformed. Other DIB depths work too, their mask giving transparency.
 HICON createIconFromImage(const uint8_t* data, size_t size);
-// Frees an icon (what DestroyIcon does); DeleteObject refuses icons, as on the device.
+// Frees an icon, and nothing else (what DestroyIcon should call). DeleteObject frees
+// icons too.
 bool destroyIcon(HICON icon);
 // The bitmap stretched (nearest pixel) into the rectangle; false for bad handles or sizes.
 bool drawBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);

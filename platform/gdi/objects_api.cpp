@@ -29,13 +29,12 @@ HGDIOBJ WINAPI GetStockObject(int i) {
 }
 
 // Stock objects are not deleted (harmless, so TRUE); an object still selected into a DC
-// is refused and stays alive, so a leak of it shows in the counts.
+// is refused and stays alive, so a leak of it shows in the counts. Icons are freed too,
+// as DestroyIcon does.
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   auto guard = lockObjects();
   Object* object = findObject(ho);
-  if (!object || std::holds_alternative<DeviceContext>(object->value) ||
-      std::holds_alternative<Icon>(object->value))
-    return FALSE;
+  if (!object || std::holds_alternative<DeviceContext>(object->value)) return FALSE;
   if (object->stock) return TRUE;
   if (object->selections > 0) return FALSE;
   eraseObject(ho);

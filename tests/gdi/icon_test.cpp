@@ -109,11 +109,17 @@ TEST_F(Icons, CountedAndDestroyedOnce) {
   const int64_t before = ce::live::count("gdi-objects");
   HICON icon = load(makeIconDib(2, kArgb, {false, false, false, false}));
   EXPECT_EQ(ce::live::count("gdi-objects"), before + 1);
-  EXPECT_FALSE(DeleteObject(icon));  // icons go with DestroyIcon
   EXPECT_TRUE(ce::gdi::destroyIcon(icon));
   EXPECT_FALSE(ce::gdi::destroyIcon(icon));
   EXPECT_FALSE(DrawIcon(dc, 0, 0, icon));
   EXPECT_EQ(ce::live::count("gdi-objects"), before);
+
+  HICON other = load(makeIconDib(2, kArgb, {false, false, false, false}));
+  EXPECT_TRUE(DeleteObject(other));  // the other way an icon goes
+  EXPECT_EQ(ce::live::count("gdi-objects"), before);
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  EXPECT_FALSE(ce::gdi::destroyIcon(reinterpret_cast<HICON>(pen)));  // icons only
+  DeleteObject(pen);
 }
 
 TEST_F(Icons, MalformedDataIsRefused) {
