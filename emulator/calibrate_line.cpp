@@ -1,5 +1,5 @@
 // calibrate: a patient user on the utility's nine-point run. It watches the framebuffer:
-// a target is up when its disc is drawn, finished when its mark turns yellow.
+// a target is up when its green or red disc is drawn, finished when its mark turns yellow.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -29,7 +29,8 @@ constexpr std::array<Target, 9> kTargets{{{102, 1946},
                                           {1024, 102},
                                           {1946, 102}}};
 
-constexpr uint32_t kBackground = 0x005700;
+constexpr uint32_t kGreenDisc = 0x00FF00;
+constexpr uint32_t kRedDisc = 0xFF0000;
 constexpr uint32_t kFinished = 0xFFFF00;
 // The centre lies under the grid and the cross; this pixel is inside the outer disc only.
 constexpr int kDiscOffset = 8;
@@ -43,6 +44,12 @@ uint32_t colourAt(int x, int y) {
   return ce::screen::pixel(x, y) & 0xFFFFFF;
 }
 
+std::string hexColour(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", rgb);
+  return text;
+}
+
 }  // namespace
 
 Outcome perform(Session& s, const sc::Calibrate& line) {
@@ -54,19 +61,22 @@ Outcome perform(Session& s, const sc::Calibrate& line) {
     int py = (h * kTargets[i].y) >> 11;
     std::string name =
         "target " + std::to_string(i) + " at " + std::to_string(px) + "," + std::to_string(py);
-    if (!waitUntil([&] { return colourAt(px + kDiscOffset, py + kDiscOffset) != kBackground; },
-                   kTargetUpMs)) {
-      return failed("expected " + name + " to be drawn within " + std::to_string(kTargetUpMs) +
-                    " ms, found the background");
+    uint32_t disc = 0;
+    if (!waitUntil(
+            [&] {
+              disc = colourAt(px + kDiscOffset, py + kDiscOffset);
+              return disc == kGreenDisc || disc == kRedDisc;
+            },
+            kTargetUpMs)) {
+      return failed("expected " + name + " to be drawn (a green or red disc) within " +
+                    std::to_string(kTargetUpMs) + " ms, found " + hexColour(disc));
     }
     s.controller.penDown(px, py);
     bool finished = waitUntil([&] { return colourAt(px, py) == kFinished; }, line.ms);
     s.controller.penUp();
     if (!finished) {
-      char found[16];
-      std::snprintf(found, sizeof found, "%06X", colourAt(px, py));
       return failed("expected " + name + " to turn yellow within " + std::to_string(line.ms) +
-                    " ms of touch, found " + found);
+                    " ms of touch, found " + hexColour(colourAt(px, py)));
     }
     ce::clock::sleepMs(kLiftSettleMs);
   }

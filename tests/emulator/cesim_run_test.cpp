@@ -135,6 +135,25 @@ TEST_F(CesimRun, TheRegistrySurvivesASecondRunOnTheSameState) {
   EXPECT_NE(fresh.err.find("found no such key"), std::string::npos) << fresh.err;
 }
 
+TEST_F(CesimRun, TheControllersFlashSurvivesASecondRunOnTheSameState) {
+  std::string state = path("state").string();
+  // "SP" 10 1234, then "PL", as command reports through the driver's code 13.
+  Result first = scenario(kDriverKeys +
+                              "plug 7643 1\n"
+                              "ioctl UTP1: 13 010A0153503130313233340D 1\n"
+                              "wait 100\n"
+                              "ioctl UTP1: 13 010401504C0D 1\n"
+                              "wait 300\n"
+                              "expect param 10 1234\n",
+                          {"--state", state}, "a.cesim");
+  ASSERT_EQ(first.status, 0) << first.err;
+  Result second = scenario("plug 7643 1\nexpect param 10 1234\n", {"--state", state}, "b.cesim");
+  EXPECT_EQ(second.status, 0) << second.err;
+  Result fresh = scenario("plug 7643 1\nexpect param 10 1234\n", {}, "c.cesim");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_EQ(fresh.err, path("c.cesim").string() + ":2: expected parameter 10 = 1234, found 0000\n");
+}
+
 TEST_F(CesimRun, AHiveCutInTheMiddleOfALineIsRefusedAndLeftAsItWas) {
   std::string state = path("state").string();
   ASSERT_EQ(scenario("reg HKLM\\Software\\Cut First \"one\"\n"
@@ -227,6 +246,43 @@ TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
       kKey + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n");
   EXPECT_EQ(run.status, 0) << run.err;
 }
+
+struct RunTimeFailure {
+  const char* scenario;
+  const char* message;  // the start of the message after "<file>:"
+};
+
+class CesimFailsAtRunTime : public CesimTest, public testing::WithParamInterface<RunTimeFailure> {};
+
+TEST_P(CesimFailsAtRunTime, WithStatus1NamingTheLine) {
+  Result run = scenario(GetParam().scenario);
+  EXPECT_EQ(run.status, 1);
+  std::string start = path("s.cesim").string() + ":" + GetParam().message;
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimFailsAtRunTime,
+    testing::Values(
+        RunTimeFailure{"wait-for Nowhere 100\n",
+                       "1: expected the window \"Nowhere\" to come within 100 ms, found "},
+        RunTimeFailure{"wait-gone HHTaskBar 100\n",
+                       "1: expected the window \"HHTaskBar\" to go within 100 ms, found "},
+        RunTimeFailure{"plug 7643 1\nplug 7643 1\n",
+                       "2: expected no controller plugged, found one (unplug first)"},
+        RunTimeFailure{"unplug\n", "1: expected a plugged controller, found none"},
+        RunTimeFailure{"expect param 0 0\n", "1: expected a plugged controller, found none"},
+        RunTimeFailure{"expect accuracy max 1\n",
+                       "1: expected an accuracy line before, found none"},
+        RunTimeFailure{"plug 7643 1\ncalibrate\n",
+                       "2: expected target 0 at 31,456 to be drawn (a green or red disc) within "
+                       "5000 ms, found "},
+        RunTimeFailure{"plug 7643 1\naccuracy 2\n",
+                       "2: expected pointer events while the pen touched 32,24, found none"},
+        RunTimeFailure{"expect msgbox Hello\n", "1: expected a message box \"Hello\", found none"},
+        RunTimeFailure{
+            "expect reg HKLM\\Software Missing dword:0\n",
+            "1: expected HKEY_LOCAL_MACHINE\\Software Missing = dword:0, found no such "}));
 
 TEST_F(CesimRun, ClickWithoutSuchAButtonExitsWith1) {
   Result run = scenario("click Nothing Like It\n");
