@@ -8,7 +8,6 @@ struct DialogState {
   DLGPROC proc = nullptr;
   LONG_PTR msgResult = 0;  // DWL_MSGRESULT
   LONG_PTR user = 0;       // DWL_USER
-  bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
   int fontHeight = 0;  // pixels

@@ -88,10 +88,9 @@ SIZE baseUnitsFor(int pixelHeight) {
 }
 
 HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
-                  LPARAM param, bool modal) {
+                  LPARAM param) {
   auto state = std::make_shared<DialogState>();
   state->proc = proc;
-  state->modal = modal;
   state->fontHeight = fontPixelHeight(t.pointSize ? t.pointSize : kDefaultFontPoints);
   state->baseUnits = baseUnitsFor(state->fontHeight);
   SIZE bu = state->baseUnits;
@@ -238,7 +237,7 @@ extern "C" HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEM
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return createDialog(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+  return createDialog(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
 }
 
 extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName,
@@ -251,7 +250,7 @@ extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  return createDialog(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+  return createDialog(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
 }
 
 namespace {
@@ -264,7 +263,7 @@ INT_PTR runModal(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWN
     std::lock_guard lock(store().mutex);
     if (Window* o = topLevelOfLocked(findLocked(parent))) owner = o->hwnd;
   }
-  HWND dialog = createDialog(instance, *t, owner, proc, param, true);
+  HWND dialog = createDialog(instance, *t, owner, proc, param);
   if (!dialog) return -1;
   bool reenable = owner && IsWindowEnabled(owner);
   if (reenable) EnableWindow(owner, FALSE);
@@ -304,9 +303,10 @@ extern "C" BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hDlg);
   if (!w || !w->dialog) return FALSE;
+  // The modal loop destroys the dialog once the owner is enabled again, so that the
+  // activation goes back to the owner.
   w->dialog->ended = true;
   w->dialog->result = nResult;
-  if (w->dialog->modal) hideLocked(*w);
   wakeLocked(*w);
   return TRUE;
 }

@@ -7,7 +7,7 @@
 namespace ce::gwes {
 
 HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
-                  LPARAM param, bool modal);
+                  LPARAM param);
 // Run messages for `dialog` (through IsDialogMessageW) until `done` says so; false when
 // WM_QUIT came first (it is posted again for the outer loop).
 bool runModalLoop(HWND dialog, const std::function<bool()>& done);

@@ -104,6 +104,7 @@ class ModalRun {
                                nullptr, nullptr, nullptr, nullptr);
       result_ = DialogBoxIndirectParamW(nullptr, t.get(), owner_, TestDialogProc, 1234);
       ownerEnabledAfter_ = IsWindowEnabled(owner_);
+      ownerActiveAfter_ = GetActiveWindow() == owner_;
       DestroyWindow(owner_);
       done_ = true;
     });
@@ -116,12 +117,14 @@ class ModalRun {
   bool done() const { return done_; }
   INT_PTR result() const { return result_; }
   bool ownerEnabledAfter() const { return ownerEnabledAfter_; }
+  bool ownerActiveAfter() const { return ownerActiveAfter_; }
 
  private:
   std::thread thread_;
   std::atomic<HWND> owner_{nullptr};
   std::atomic<INT_PTR> result_{0};
   std::atomic<bool> ownerEnabledAfter_{false};
+  std::atomic<bool> ownerActiveAfter_{false};
   std::atomic<bool> done_{false};
 };
 
@@ -163,6 +166,7 @@ TEST_F(DialogTest, ModalDialogsRunUntilEndDialog) {
     ASSERT_TRUE(waitFor([&] { return run.done(); })) << c.name;
     EXPECT_EQ(run.result(), c.result) << c.name;
     EXPECT_TRUE(run.ownerEnabledAfter()) << c.name;
+    EXPECT_TRUE(run.ownerActiveAfter()) << c.name;
     EXPECT_FALSE(IsWindow(dialog)) << c.name;
   }
 }

@@ -107,6 +107,7 @@ TEST_F(ProgramTest, MessageBoxIsFoundAndClosedByClickingOk) {
   EXPECT_TRUE(statusBecomes(u"message 1"));
   EXPECT_FALSE(ce::windows::messageBoxText().has_value());
   EXPECT_TRUE(IsWindowEnabled(dialog));
+  EXPECT_EQ(GetForegroundWindow(), dialog) << "the owner is active again";
 }
 
 TEST_F(ProgramTest, EnterClosesTheMessageBox) {
