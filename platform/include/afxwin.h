@@ -119,8 +119,7 @@ class CWinApp : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
-// The application object of the program running on this thread.
-CWinApp* AfxGetApp();
+// Of the program running on this thread.
 HINSTANCE AfxGetInstanceHandle();
 LPCTSTR AfxGetAppName();
 

@@ -67,10 +67,6 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
   m_pszRegistryKey = registryKey_.c_str();
 }
 
-CWinApp* AfxGetApp() {
-  return threadApp;
-}
-
 HINSTANCE AfxGetInstanceHandle() {
   return threadApp ? threadApp->m_hInstance : nullptr;
 }

@@ -25,10 +25,11 @@ TEST(MfcProgramTest, NamedApplicationEndsThroughTheMessageLoop) {
   int exitCode = -1;
   EXPECT_TRUE(ce::image::waitProgram(program, 10000, exitCode));
   EXPECT_EQ(exitCode, 7);
-  bool named = false;
+  std::vector<std::string> debugLines;
   for (const ce::trace::Line& line : ce::trace::lines())
-    named = named || (line.kind == "debug" && line.text == "Probe Name");
-  EXPECT_TRUE(named) << "the application did not keep the name it was given";
+    if (line.kind == "debug") debugLines.push_back(line.text);
+  // The name it was given, and the registry key it set.
+  EXPECT_EQ(debugLines, (std::vector<std::string>{"Probe Name", "Probe Key"}));
   std::filesystem::remove_all(image);
 }
 

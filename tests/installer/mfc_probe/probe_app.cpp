@@ -1,5 +1,5 @@
-// A program on the class library with a name of its own, which ends through the
-// library's message loop with exit code 7.
+// A program on the class library with a name and registry key of its own, which ends
+// through the library's message loop with exit code 7.
 #include <afxwin.h>
 
 class CProbeApp : public CWinApp {
@@ -7,7 +7,9 @@ class CProbeApp : public CWinApp {
   CProbeApp() : CWinApp(u"Probe Name") {}
 
   BOOL InitInstance() override {
+    SetRegistryKey(u"Probe Key");
     OutputDebugStringW(AfxGetAppName());
+    OutputDebugStringW(m_pszRegistryKey);
     PostQuitMessage(7);
     return TRUE;
   }
