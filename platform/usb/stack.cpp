@@ -86,6 +86,7 @@ struct DeviceEntry {
   std::u16string clientName;
   std::string clientFile;
   bool gone = false;
+  bool refusesTransfers = false;  // asked once at plug: the model is never called under the lock
   LPDEVICE_NOTIFY_ROUTINE notify = nullptr;
   LPVOID notifyParam = nullptr;
   std::vector<std::shared_ptr<TransferEntry>> active;  // issued, not complete, in order
@@ -144,6 +145,7 @@ uintptr_t Stack::nextHandle(uintptr_t tag) {
 
 int Stack::plug(std::shared_ptr<Device> model) {
   auto device = std::make_shared<DeviceEntry>();
+  device->refusesTransfers = model->refusesTransfers();
   {
     std::lock_guard lock(mutex_);
     device->id = nextId_++;
@@ -380,7 +382,7 @@ bool Stack::mayIssue(const DeviceEntry& device) {
     SetLastError(ERROR_DEVICE_NOT_CONNECTED);
     return false;
   }
-  if (device.model->refusesTransfers()) {
+  if (device.refusesTransfers) {
     SetLastError(ERROR_GEN_FAILURE);
     return false;
   }

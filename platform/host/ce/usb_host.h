@@ -44,7 +44,7 @@ class Device {
   virtual void connected(Port* /*port*/) {}
   virtual void disconnected() {}
 
-  // Fault: the stack issues no transfer to this device.
+  // Fault: the stack issues no transfer to this device (asked once, at plug).
   virtual bool refusesTransfers() const { return false; }
 };
 
@@ -53,6 +53,8 @@ class Port {
  public:
   virtual ~Port() = default;
   // A packet of this interrupt endpoint is ready; the stack pulls it with interruptIn.
+  // Any thread may call it; it only queues the pull, so the model may even hold its own
+  // lock. A packet pulled while no transfer waits is kept for the next one.
   virtual void interruptReady(uint8_t address) = 0;
 };
 
@@ -63,6 +65,8 @@ int plug(std::shared_ptr<Device> device);
 
 // Pull it out: pending transfers complete with an error, the notification routine gets
 // USB_CLOSE_DEVICE; returns when the notification has run (or the device had no client).
+// An attach still running is waited for first. Pipes and transfers the client never
+// closes stay counted ("pipes", "transfers") until it closes them.
 void unplug(int id);
 
 // Until the stack's threads have nothing queued (enumeration, attach, completions);
