@@ -44,8 +44,6 @@ Glyph glyphOf(char c) {
                {{0.54f, 0.65f}, {0.54f, 1}}}};
     case 'r':
       return {0.34f, {{{0, kXTop}, {0, 1}}, arc(0.30f, 0.68f, 0.30f, 0.30f, 180, 280)}};
-    case 'A':
-      return {0.64f, {{{0, 1}, {0.32f, 0}, {0.64f, 1}}, {{0.12f, 0.64f}, {0.52f, 0.64f}}}};
     case 'C':
       return {0.86f, {arc(0.5f, 0.5f, 0.5f, 0.5f, -40, -320)}};
     case 'D':
@@ -57,10 +55,6 @@ Glyph glyphOf(char c) {
       return {0.62f, {{{0, 0}, {0, 1}}, {{0.62f, 0}, {0.62f, 1}}, {{0, 0.5f}, {0.62f, 0.5f}}}};
     case 'I':
       return {0.0f, {{{0, 0}, {0, 1}}}};
-    case 'L':
-      return {0.50f, {{{0, 0}, {0, 1}, {0.50f, 1}}}};
-    case 'N':
-      return {0.64f, {{{0, 1}, {0, 0}, {0.64f, 1}, {0.64f, 0}}}};
     case 'P':
       return {0.54f,
               {{{0, 1}, {0, 0}, {0.29f, 0}},
@@ -97,17 +91,6 @@ bool known(char c) {
 }
 
 }  // namespace
-
-float textWidth(std::string_view text, const TextStyle& style) {
-  float em = 0;
-  bool first = true;
-  for (char c : text) {
-    if (!known(c)) continue;
-    em += (first ? 0 : style.letterSpacing) + glyphOf(c).advance;
-    first = false;
-  }
-  return em * style.capHeight + style.weight;
-}
 
 void drawText(Canvas& canvas, std::string_view text, float x, float baseline,
               const TextStyle& style) {

@@ -14,9 +14,6 @@ struct TextStyle {
   Color color;
 };
 
-// The width in pixels that drawText would take.
-float textWidth(std::string_view text, const TextStyle& style);
-
 // Draws `text` with its left edge at x and its baseline at `baseline`. Characters the font
 // does not have are left out.
 void drawText(Canvas& canvas, std::string_view text, float x, float baseline,
