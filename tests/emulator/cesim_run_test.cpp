@@ -319,6 +319,41 @@ TEST_F(CesimRun, ATouchBecomesPointerEventsThroughTheDriver) {
   EXPECT_EQ(run.status, 0) << run.err << readFile(path("trace.txt"));
 }
 
+TEST_F(CesimRun, PressHoldsThePenDownUntilRelease) {
+  Result run = scenario(kDriverKeys +
+                            "plug 7643 1\n"
+                            "press 100 200\n"
+                            "wait 300\n"
+                            "expect trace mouse_event 0x8002\n",
+                        {"--trace", "trace.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> held = traceTexts(readFile(path("trace.txt")), "pointer");
+  // Reports in contact while held, and no lift.
+  EXPECT_FALSE(held.empty());
+  for (const std::string& event : held) EXPECT_EQ(event.find("0x8004"), std::string::npos);
+
+  run = scenario(kDriverKeys +
+                 "plug 7643 1\npress 100 200\nwait 50\nrelease\n"
+                 "expect trace mouse_event 0x8004\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST_F(CesimRun, AccuracyReportsEveryPointAndTheSummary) {
+  Result run = scenario(kDriverKeys +
+                            "panel ideal\nplug 7643 1\naccuracy 3\n"
+                            "expect accuracy max 1000\n",
+                        {"--trace", "trace.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("accuracy 3x3: mean ", 0), 0u) << run.out;
+  std::vector<std::string> accuracy = traceTexts(readFile(path("trace.txt")), "accuracy");
+  ASSERT_EQ(accuracy.size(), 10u);
+  // Grid points from 5 % to 95 % of 640 x 480, row by row.
+  EXPECT_EQ(accuracy[0].rfind("pen 32,24 landed ", 0), 0u) << accuracy[0];
+  EXPECT_EQ(accuracy[4].rfind("pen 320,240 landed ", 0), 0u) << accuracy[4];
+  EXPECT_EQ(accuracy[8].rfind("pen 608,456 landed ", 0), 0u) << accuracy[8];
+  EXPECT_EQ(accuracy[9].rfind("3x3 mean=", 0), 0u) << accuracy[9];
+}
+
 TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
   Result run = scenario("shot shots/screen.png\n");
   EXPECT_EQ(run.status, 1);  // the folder does not exist yet
