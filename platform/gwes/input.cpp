@@ -94,6 +94,8 @@ void postPointerLocked(HWND target, UINT message, POINT pos) {
 HWND pointerTargetLocked(POINT pos) {
   if (store().capture) return store().capture;
   Hit hit = hitTestLocked(pos);
+  Window* top = findLocked(hit.top);
+  if (!top || (top->style & WS_DISABLED)) return nullptr;
   return hit.area == HitArea::Client ? hit.target : nullptr;
 }
 

@@ -163,6 +163,8 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
   return TRUE;
 }
 
+// Without repaint the moved window keeps what is on screen; what it uncovers is repainted
+// by the windows beneath all the same, as nothing else would ever redraw it.
 extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
   return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
                       SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
