@@ -118,7 +118,6 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
   std::vector<double> sorted = errors;
   std::sort(sorted.begin(), sorted.end());
   AccuracyResult result;
-  result.points = static_cast<int>(errors.size());
   for (double e : errors) result.mean += e / errors.size();
   // Nearest rank.
   result.p95 = sorted[static_cast<size_t>(std::ceil(0.95 * sorted.size())) - 1];

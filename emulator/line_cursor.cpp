@@ -71,10 +71,4 @@ std::string LineCursor::text() {
   return std::string(t);
 }
 
-std::string LineCursor::peek() {
-  LineCursor copy = *this;
-  std::optional<Word> w = copy.word();
-  return w ? w->text : "";
-}
-
 }  // namespace ce::scenario

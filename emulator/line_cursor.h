@@ -25,8 +25,6 @@ class LineCursor {
   std::optional<Word> word();
   // The rest of the line as one text: quotes around all of it are dropped, others kept.
   std::string text();
-  // The next word without taking it ("" at the end).
-  std::string peek();
 
   const std::string& error() const { return error_; }
 

@@ -75,7 +75,7 @@ int run(int argc, char** argv) {
     return fail(error);
   }
   Controller controller;
-  Session session{options, device.state.path(), controller, PanelChoice{}, std::nullopt};
+  Session session{device.state.path(), controller, PanelChoice{}, std::nullopt};
   auto scenario = [&] { return runScenario(session, script); };
   int status = kExitOk;
   if (options.window) {

@@ -37,7 +37,6 @@ class Arguments {
   Arguments(std::string_view line, std::string command) : cursor_(line), command_(command) {}
 
   bool more() { return error_.empty() && !cursor_.atEnd(); }
-  std::string peek() { return lower(cursor_.peek()); }
   const std::string& error() const { return error_; }
 
   std::nullopt_t fail(std::string_view what, std::string_view found = {}) {

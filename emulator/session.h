@@ -1,24 +1,21 @@
-// What the lines of one scenario run share: the device's settings, the plugged controller,
-// the panel chosen for the next plug and the last accuracy result.
+// What the lines of one scenario run share: the state folder, the plugged controller, the
+// panel chosen for the next plug and the last accuracy result.
 #pragma once
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "controller.h"
-#include "options.h"
 
 namespace ce::cesim {
 
 struct AccuracyResult {
-  int points = 0;
   double mean = 0;
   double p95 = 0;
   double max = 0;
 };
 
 struct Session {
-  const Options& options;
   std::filesystem::path stateDir;
   Controller& controller;
   PanelChoice panel;
