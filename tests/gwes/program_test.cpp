@@ -26,7 +26,8 @@ class ProgramTest : public GwesTest {
     std::string error;
     ASSERT_TRUE(ce::image::runProgram(u"\\GwesTest.exe", program, error)) << error;
     ASSERT_TRUE(waitFor([&] { return (dialog = FindWindowW(nullptr, u"Gwes Test")) != nullptr; }));
-    ASSERT_TRUE(waitFor([&] { return status() == u"Ready"; }));
+    // Shown once the dialog and all its controls exist.
+    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(dialog) != 0; }));
   }
   void TearDown() override {
     if (ce::image::programRunning(program)) {
