@@ -26,7 +26,7 @@ constexpr uint32_t kLiftSeenMs = 1000;
 // counting for the next when the host is busy.
 class LandingRecorder {
  public:
-  LandingRecorder() {
+  LandingRecorder(int width, int height) : width_(width), height_(height) {
     remove_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
   }
   ~LandingRecorder() { remove_(); }
@@ -63,12 +63,15 @@ class LandingRecorder {
       // Button-ups before this touch's first contact are the last lift's.
       if (count_ > 0) recording_ = false;
     } else if (flags & kButtonDown) {
-      sumX_ += dx * static_cast<double>(ce::screen::width()) / 65536.0;
-      sumY_ += dy * static_cast<double>(ce::screen::height()) / 65536.0;
+      sumX_ += dx * static_cast<double>(width_) / 65536.0;
+      sumY_ += dy * static_cast<double>(height_) / 65536.0;
       ++count_;
     }
   }
 
+  // Taken at the start: a sink runs inside the trace and asks nothing of other parts.
+  const int width_;
+  const int height_;
   std::mutex mutex_;
   bool recording_ = false;
   double sumX_ = 0, sumY_ = 0;
@@ -93,7 +96,7 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
   if (!s.controller.plugged()) return failed("expected a plugged controller for the pen");
   int w = ce::screen::width();
   int h = ce::screen::height();
-  LandingRecorder recorder;
+  LandingRecorder recorder(w, h);
   std::vector<double> errors;
   for (int row = 0; row < line.n; ++row) {
     for (int column = 0; column < line.n; ++column) {
