@@ -4,7 +4,6 @@
 #include "calibration_save.h"
 #include "calibration_state.h"
 #include "command_client.h"
-#include "drawing_tools.h"
 #include "raw_packet.h"
 #include "resource.h"
 #include "screen_units.h"
@@ -43,6 +42,7 @@ void Tick(HWND window) {
   HDC dc = GetDC(window);
   if (s.tickCount == kTicksPerBlink) {
     s.blinkCount += 1;
+    // From its 30th contact packet on the target is taken and no longer blinks.
     if (s.pointCount == CALIBRATION_TARGETS && s.sampleCount < 30) {
       DrawTarget(dc, s.currentPoint, s.blinkCount % 2);
     }
