@@ -161,7 +161,8 @@ TEST_F(ResourcesTest, ModuleLookUpIconsAndBitmaps) {
   DeleteObject(bitmap);
   HICON icon = LoadIconW(module, MAKEINTRESOURCEW(IDI_APP));
   EXPECT_NE(icon, nullptr);
-  DestroyIcon(icon);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DestroyIcon(icon));
   std::string error;
   auto info = ce::resources::versionInfo(module, error);
   ASSERT_TRUE(info) << error;
