@@ -1,10 +1,12 @@
 #include "registry/hive_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,15 +29,23 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
+// ".registry.reg.tmp-<pid>-<n>": the writer's process id tells whose it is.
+std::string temporaryPrefix(const std::filesystem::path& file) {
+  return "." + file.filename().string() + ".tmp-";
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+  return file.parent_path().empty() ? "." : file.parent_path();
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  std::filesystem::path temp =
-      folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
+  std::filesystem::path folder = folderOf(file);
+  std::filesystem::path temp = folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return fail(temp, error);
   bool written = writeAll(fd, content) && ::fsync(fd) == 0;
@@ -50,6 +60,22 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view con
   bool synced = ::fsync(dir) == 0;
   ::close(dir);
   return synced || fail(folder, error);
+}
+
+void removeStaleTemporaries(const std::filesystem::path& file) {
+  const std::string prefix = temporaryPrefix(file);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folderOf(file), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    // Only a writer that is gone: another live process may be about to rename its file.
+    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+        errno != ESRCH) {
+      continue;
+    }
+    std::filesystem::remove(entry.path(), ec);
+  }
 }
 
 bool readFile(const std::filesystem::path& file, std::string& content, std::string& error) {

@@ -9,6 +9,8 @@ namespace ce::registry {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error);
+// Temporary files of `file` whose writer process has ended (killed in the middle of a save).
+void removeStaleTemporaries(const std::filesystem::path& file);
 bool readFile(const std::filesystem::path& file, std::string& content, std::string& error);
 
 }  // namespace ce::registry

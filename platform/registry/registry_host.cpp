@@ -20,6 +20,7 @@ bool load(const std::filesystem::path& file, std::string& error) {
 }
 
 void persistTo(const std::filesystem::path& file) {
+  if (!file.empty()) removeStaleTemporaries(file);
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   h.persistFile = file;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,24 @@ TEST_F(Hive, EveryChangeReplacesThePersistedFileAtomically) {
     left.push_back(entry.path().filename());
   }
   EXPECT_EQ(left, std::vector<std::filesystem::path>{"registry.reg"});
+}
+
+TEST_F(Hive, PersistingRemovesTemporariesOfKilledWritersOnly) {
+  TempFolder folder;
+  std::filesystem::path file = folder.path() / "registry.reg";
+  // No process has a number above the kernel's limit; the parent of the test is alive.
+  long pidMax = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  ASSERT_GT(pidMax, 0);
+  const std::string dead = ".registry.reg.tmp-" + std::to_string(pidMax + 1) + "-0";
+  const std::string live = ".registry.reg.tmp-" + std::to_string(getppid()) + "-0";
+  const std::string foreign = ".other.reg.tmp-" + std::to_string(pidMax + 1) + "-0";
+  for (const auto& name : {dead, live, foreign}) writeAll(folder.path() / name, "cut");
+
+  ce::registry::persistTo(file);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / dead));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / live));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / foreign));
 }
 
 TEST_F(Hive, AChangeThatCannotBePersistedIsReported) {

@@ -11,7 +11,8 @@ namespace ce::registry {
 bool load(const std::filesystem::path& file, std::string& error);
 
 // Persist every change to this file from now on (atomically: temporary file, fsync, rename).
-// An empty path stops persisting.
+// An empty path stops persisting. Temporary files that writers killed in the middle of a
+// save left beside the file are removed.
 void persistTo(const std::filesystem::path& file);
 bool save(const std::filesystem::path& file, std::string& error);
 
