@@ -66,7 +66,7 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
         *out = MSG{h, WM_PAINT, 0, 0, ce::clock::nowMs(), {}};
         return true;
       }
-    if (inRange(WM_TIMER, min, max) && remove && takeDueTimerLocked(*q, filter, *out)) return true;
+    if (inRange(WM_TIMER, min, max) && takeDueTimerLocked(*q, filter, *out, remove)) return true;
     if (!wait) return false;
     auto timeout = std::chrono::steady_clock::duration(kLongestWait);
     if (auto ms = msUntilNextTimerLocked(*q))

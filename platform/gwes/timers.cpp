@@ -30,13 +30,14 @@ void removeTimersOfQueueLocked(Queue& q) {
   eraseTimers(q, [](const Timer&) { return true; });
 }
 
-bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg) {
+bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove) {
   uint32_t now = ce::clock::nowMs();
   for (Timer& t : q.timers) {
     if (filter && t.hwnd != filter) continue;
     if (static_cast<int32_t>(now - t.due) < 0) continue;
-    t.due = now + t.elapse;
     msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, {}};
+    if (!remove) return true;
+    t.due = now + t.elapse;
     // The next reader sees the other timers first.
     std::rotate(q.timers.begin(), q.timers.begin() + (&t - q.timers.data()) + 1, q.timers.end());
     return true;

@@ -9,7 +9,8 @@ namespace ce::gwes {
 
 void removeTimersOfLocked(const Window& w);
 void removeTimersOfQueueLocked(Queue& q);
-bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg);
+// A due timer's WM_TIMER; `remove` restarts its period (a peek without removing does not).
+bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove);
 std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q);
 
 }  // namespace ce::gwes

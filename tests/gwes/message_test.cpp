@@ -129,6 +129,7 @@ TEST_F(MessageTest, TimersTickOnTheDeviceClockWithoutPilingUp) {
   ce::clock::sleepMs(200);
   int queued = 0;
   MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));
   while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) ++queued;
   EXPECT_EQ(queued, 1);
   EXPECT_TRUE(KillTimer(w, 576));

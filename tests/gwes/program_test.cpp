@@ -17,6 +17,8 @@ class ProgramTest : public GwesTest {
     GwesTest::SetUp();
     gdiObjects = ce::live::count("gdi-objects");
     dcs = ce::live::count("dcs");
+    handles = ce::live::count("handles");
+    windows = ce::live::count("windows");
     auto root = tempDir() / "image";
     std::filesystem::create_directories(root);
     std::filesystem::copy_file(GWES_TEST_PROGRAM, root / "GwesTest.exe");
@@ -52,7 +54,7 @@ class ProgramTest : public GwesTest {
 
   ce::image::Program program;
   HWND dialog = nullptr;
-  int64_t gdiObjects = 0, dcs = 0;
+  int64_t gdiObjects = 0, dcs = 0, handles = 0, windows = 0;
 };
 
 TEST_F(ProgramTest, ClickReachesTheButton) {
@@ -146,6 +148,9 @@ TEST_F(ProgramTest, ClosingEndsTheProgramAndReleasesEverything) {
   ce::windows::stopShell();
   EXPECT_EQ(ce::live::count("gdi-objects"), gdiObjects);
   EXPECT_EQ(ce::live::count("dcs"), dcs);
+  EXPECT_EQ(ce::live::count("handles"), handles);
+  EXPECT_EQ(ce::live::count("windows"), windows);
+  EXPECT_EQ(ce::live::count("timers"), 0);
 }
 
 }  // namespace
