@@ -1,9 +1,11 @@
 // Painting: window DCs clipped to what is visible, erasing with the class brush, and
 // repainting what a closed, hidden or moved window uncovers.
+#include <ce/image.h>
 #include <ce/live_counts.h>
 #include <ce/screen.h>
 
 #include "gwes_fixture.h"
+#include "test_program_ids.h"
 
 namespace {
 
@@ -115,6 +117,23 @@ TEST_F(PaintTest, MoveWithoutRepaintStillRepaintsWhatIsUncovered) {
   EXPECT_EQ(at(10, 460), kBlue);
   DestroyWindow(bar);
   DestroyWindow(full);
+}
+
+TEST_F(PaintTest, PictureStaticsShowTheImageTheyAreGiven) {
+  HMODULE module = ce::image::loadHostModule(GWES_TEST_PROGRAM, u"\\GwesTest.exe");
+  HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(IDB_PICTURE));
+  ASSERT_NE(bitmap, nullptr);
+  HWND parent = make(u"GwesGreen", RECT{0, 0, 200, 100});
+  HWND picture = make(u"STATIC", RECT{20, 30, 36, 42}, WS_CHILD | WS_VISIBLE | SS_BITMAP, parent);
+  EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)), 0);
+  pumpPending();
+  EXPECT_EQ(at(22, 32), kRed) << "the left half";
+  EXPECT_EQ(at(33, 32), kBlue) << "the right half";
+  EXPECT_EQ(at(22, 41), 0xFFFF00u) << "the bottom row";
+  EXPECT_EQ(SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, 0),
+            reinterpret_cast<LRESULT>(bitmap));
+  DestroyWindow(parent);
+  EXPECT_TRUE(DeleteObject(bitmap)) << "an image given to the control stays the caller's";
 }
 
 TEST_F(PaintTest, PaintingLeavesNoObjectsOrContextsBehind) {
