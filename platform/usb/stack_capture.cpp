@@ -1,0 +1,63 @@
+// The capture records of the stack's transfers.
+#include <ce/clock.h>
+
+#include "usb/control_trace.h"
+#include "usb/stack_entries.h"
+
+namespace ce::usb {
+namespace {
+
+int32_t usbmonStatusOf(DWORD error) {
+  switch (error) {
+    case USB_NO_ERROR:
+      return 0;
+    case USB_STALL_ERROR:
+      return kUsbmonStall;
+    case USB_CANCELED_ERROR:
+      return kUsbmonCancelled;
+    case USB_DEVICE_NOT_RESPONDING_ERROR:
+      return kUsbmonNoDevice;
+  }
+  return kUsbmonProtocol;
+}
+
+}  // namespace
+
+void Stack::submitRecord(const TransferEntry& transfer, uint8_t address) {
+  if (!capture_.isOpen()) return;
+  UsbmonEvent event;
+  event.id = transfer.captureId;
+  event.type = 'S';
+  event.transferType = transfer.type;
+  event.endpoint = transfer.endpoint;
+  event.device = address;
+  event.status = kUsbmonInProgress;
+  event.interval = transfer.interval;
+  event.deviceMs = ce::clock::nowMsPrecise();
+  if (transfer.type == TransferType::control) {
+    event.setup = setupBytes(transfer.setup);
+    event.urbLength = transfer.setup.wLength;
+    if (!transfer.in) event.data = transfer.outData;
+  } else {
+    event.urbLength = transfer.length;
+  }
+  capture_.write(event);
+}
+
+void Stack::completeRecord(const TransferEntry& transfer, uint8_t address) {
+  if (!capture_.isOpen()) return;
+  UsbmonEvent event;
+  event.id = transfer.captureId;
+  event.type = 'C';
+  event.transferType = transfer.type;
+  event.endpoint = transfer.endpoint;
+  event.device = address;
+  event.status = usbmonStatusOf(transfer.error);
+  event.urbLength = transfer.bytes;
+  event.interval = transfer.interval;
+  event.deviceMs = ce::clock::nowMsPrecise();
+  if (transfer.in && transfer.bytes) event.data = {transfer.buffer, transfer.bytes};
+  capture_.write(event);
+}
+
+}  // namespace ce::usb
