@@ -8,14 +8,16 @@ namespace ce::devmgr {
 namespace {
 
 std::map<std::u16string, std::shared_ptr<StreamDevice>>& names() {
-  static std::map<std::u16string, std::shared_ptr<StreamDevice>> m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static auto& m = *new std::map<std::u16string, std::shared_ptr<StreamDevice>>;
   return m;
 }
 
 }  // namespace
 
 std::mutex& devicesLock() {
-  static std::mutex m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 

@@ -34,7 +34,8 @@ class Event : public Waitable {
 
 // Named events are shared: creating one with a name in use opens the existing event.
 std::map<std::u16string, std::weak_ptr<Event>>& namedEvents() {
-  static std::map<std::u16string, std::weak_ptr<Event>> m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static auto& m = *new std::map<std::u16string, std::weak_ptr<Event>>;
   return m;
 }
 

@@ -15,7 +15,8 @@ struct Table {
 };
 
 Table& table() {
-  static Table t;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static Table& t = *new Table;
   return t;
 }
 

@@ -10,12 +10,14 @@ namespace ce::image {
 namespace {
 
 std::mutex& rootLock() {
-  static std::mutex m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 
 std::filesystem::path& rootPath() {
-  static std::filesystem::path p = ".";
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::filesystem::path& p = *new std::filesystem::path(".");
   return p;
 }
 

@@ -6,12 +6,14 @@ namespace ce::live {
 namespace {
 
 std::mutex& lock() {
-  static std::mutex m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 
 std::map<std::string, int64_t, std::less<>>& counts() {
-  static std::map<std::string, int64_t, std::less<>> c;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static auto& c = *new std::map<std::string, int64_t, std::less<>>;
   return c;
 }
 

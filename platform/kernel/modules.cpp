@@ -18,7 +18,8 @@ namespace {
 using DllMainEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 
 std::map<std::string, std::shared_ptr<Module>>& loaded() {
-  static std::map<std::string, std::shared_ptr<Module>> m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static auto& m = *new std::map<std::string, std::shared_ptr<Module>>;
   return m;
 }
 
@@ -105,7 +106,8 @@ std::string keyOf(const std::filesystem::path& hostFile) {
 }  // namespace
 
 std::recursive_mutex& moduleLock() {
-  static std::recursive_mutex m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::recursive_mutex& m = *new std::recursive_mutex;
   return m;
 }
 

@@ -35,7 +35,8 @@ struct Programs {
 };
 
 Programs& programs() {
-  static Programs p;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static Programs& p = *new Programs;
   return p;
 }
 

@@ -19,7 +19,8 @@ struct State {
 };
 
 State& state() {
-  static State s;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static State& s = *new State;
   return s;
 }
 

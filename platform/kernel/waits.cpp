@@ -12,7 +12,8 @@ constexpr DWORD kPending = 0xFFFFFFFE;
 }  // namespace
 
 std::mutex& kernelLock() {
-  static std::mutex m;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 

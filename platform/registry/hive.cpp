@@ -52,7 +52,8 @@ Roots emptyRoots() {
 }
 
 Hive& hive() {
-  static Hive h;
+  // Never destroyed: detached platform threads and handles released at exit still use it.
+  static Hive& h = *new Hive;
   return h;
 }
 
