@@ -14,9 +14,15 @@ namespace ce::gwes {
 
 namespace {
 
-void traceWindow(const char* what, const Window& w) {
-  ce::trace::emit("window", std::string(what) + " class=\"" + utf8(w.cls->name) + "\" title=\"" +
-                                utf8(w.title) + "\"");
+// Trace lines are written once the lock is released: a trace sink may look at windows.
+using TraceLines = std::vector<std::string>;
+
+std::string windowLine(const char* what, const Window& w) {
+  return std::string(what) + " class=\"" + utf8(w.cls->name) + "\" title=\"" + utf8(w.title) + "\"";
+}
+
+void emitAll(const TraceLines& lines) {
+  for (const std::string& line : lines) ce::trace::emit("window", line);
 }
 
 void insertTopLevelLocked(Window& w) {
@@ -30,7 +36,7 @@ void insertTopLevelLocked(Window& w) {
 }
 
 // Unlink the windows (children before parents) and drop what belonged to them.
-void removeLocked(const std::vector<HWND>& subtree) {
+void removeLocked(const std::vector<HWND>& subtree, TraceLines& lines) {
   Store& s = store();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     Window* w = findLocked(*it);
@@ -41,7 +47,7 @@ void removeLocked(const std::vector<HWND>& subtree) {
                                 [&](const MSG& m) { return m.hwnd == w->hwnd; }),
                  posted.end());
     for (HDC dc : w->dcs) ce::gdi::setVisibleRegion(dc, clientOriginLocked(*w), {});
-    if (w->traced) traceWindow("destroyed", *w);
+    if (w->traced) lines.push_back(windowLine("destroyed", *w));
     if (s.focus == w->hwnd) s.focus = nullptr;
     if (s.capture == w->hwnd) s.capture = nullptr;
     if (s.active == w->hwnd) s.active = nullptr;
@@ -109,15 +115,17 @@ HWND createWindow(const CreateParams& p) {
     SetLastError(ERROR_GEN_FAILURE);
     return nullptr;
   }
+  TraceLines lines;
   {
     std::lock_guard lock(store().mutex);
     Window* w = findLocked(hwnd);
     if (!w) return nullptr;
     if (isTopLevel(*w)) {
       w->traced = true;
-      traceWindow("created", *w);
+      lines.push_back(windowLine("created", *w));
     }
   }
+  emitAll(lines);
   callWindowProc(hwnd, WM_SIZE, 0, MAKELPARAM(std::max(p.width, 0), std::max(p.height, 0)));
   callWindowProc(hwnd, WM_MOVE, 0, MAKELPARAM(p.x, p.y));
   if (p.style & WS_VISIBLE) ShowWindow(hwnd, p.noActivate ? SW_SHOWNA : SW_SHOW);
@@ -139,35 +147,30 @@ void notify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void threadEnded(const std::shared_ptr<Queue>& queue) {
-  std::lock_guard lock(store().mutex);
-  Store& s = store();
-  std::vector<HWND> mine;
-  for (HWND h : s.topLevels)
-    if (Window* w = findLocked(h); w && w->queue == queue) mine.push_back(h);
-  for (HWND h : mine) {
-    Window* w = findLocked(h);
-    if (!w) continue;
-    hideLocked(*w);
-    removeLocked(subtreeLocked(h));
+  TraceLines lines;
+  {
+    std::lock_guard lock(store().mutex);
+    Store& s = store();
+    // Its top-level windows, and children it made inside other threads' windows.
+    std::vector<HWND> mine;
+    for (auto& [h, w] : s.windows)
+      if (w->queue == queue) mine.push_back(h);
+    for (HWND h : mine)
+      if (Window* w = findLocked(h)) {
+        hideLocked(*w);
+        removeLocked(subtreeLocked(h), lines);
+      }
+    queue->alive = false;
+    for (auto& sent : queue->sent) sent->done = true;
+    queue->sent.clear();
+    for (auto& [thread, q] : s.queues) q->wake.notify_all();
+    removeTimersOfQueueLocked(*queue);
+    removeThreadClassesLocked(queue->thread);
+    s.queues.erase(queue->thread);
+    if (!s.active) activateNextLocked(nullptr);
+    refreshDCsLocked();
   }
-  // Children this thread made inside other threads' windows.
-  std::vector<HWND> orphans;
-  for (auto& [h, w] : s.windows)
-    if (w->queue == queue) orphans.push_back(h);
-  for (HWND h : orphans)
-    if (Window* w = findLocked(h)) {
-      hideLocked(*w);
-      removeLocked(subtreeLocked(h));
-    }
-  queue->alive = false;
-  for (auto& sent : queue->sent) sent->done = true;
-  queue->sent.clear();
-  for (auto& [thread, q] : s.queues) q->wake.notify_all();
-  removeTimersOfQueueLocked(*queue);
-  removeThreadClassesLocked(queue->thread);
-  s.queues.erase(queue->thread);
-  if (!s.active) activateNextLocked(nullptr);
-  refreshDCsLocked();
+  emitAll(lines);
 }
 
 }  // namespace ce::gwes
@@ -222,11 +225,13 @@ extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (HWND h : subtree) findLocked(h)->destroying = true;
   }
   for (HWND h : subtree) callWindowProc(h, WM_DESTROY, 0, 0);
+  TraceLines lines;
   {
     std::lock_guard lock(store().mutex);
-    removeLocked(subtree);
+    removeLocked(subtree, lines);
     if (!store().active) activateNextLocked(owner);
     refreshDCsLocked();
   }
+  emitAll(lines);
   return TRUE;
 }
