@@ -73,6 +73,13 @@ bool open(SdlWindow& w, int width, int height, std::string& error) {
     error = std::string("cesim: cannot open the window: ") + SDL_GetError();
     return false;
   }
+  // Without a desktop SDL falls back to drivers that show nothing: a window nobody can
+  // see or close. Only a driver asked for by name may be one of those.
+  std::string driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "cesim: no desktop for the window (is DISPLAY set?)";
+    return false;
+  }
   w.window = SDL_CreateWindow("cesim", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                               height, SDL_WINDOW_RESIZABLE);
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
