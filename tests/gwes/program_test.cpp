@@ -6,6 +6,7 @@
 #include <ce/trace.h>
 #include <ce/windows_host.h>
 
+#include "gwes/frame.h"
 #include "gwes_fixture.h"
 #include "test_program_ids.h"
 
@@ -135,6 +136,20 @@ TEST_F(ProgramTest, DialogLooksLikeTheDevice) {
   EXPECT_EQ(ce::screen::pixel(320, 479 - 26), 0x3A6EA5u) << "the desktop";
   std::string error;
   EXPECT_TRUE(ce::screen::writePng(tempDir() / "dialog.png", error)) << error;
+}
+
+TEST_F(ProgramTest, TheCloseBoxIsACancel) {
+  RECT box;
+  {
+    std::lock_guard lock(ce::gwes::store().mutex);
+    auto buttons = ce::gwes::captionButtonsLocked(*ce::gwes::findLocked(dialog));
+    ASSERT_TRUE(buttons.hasClose);
+    box = buttons.close;
+  }
+  click(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  int code = 0;
+  ASSERT_TRUE(ce::image::waitProgram(program, 5000, code));
+  EXPECT_EQ(code, 7) << "WM_CLOSE became IDCANCEL, which destroyed the dialog";
 }
 
 TEST_F(ProgramTest, ClosingEndsTheProgramAndReleasesEverything) {
