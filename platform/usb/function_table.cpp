@@ -34,7 +34,7 @@ USB_TRANSFER issueVendorTransfer(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE ro
 USB_TRANSFER issueInterruptTransfer(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                                     DWORD flags, DWORD length, LPVOID buffer,
                                     ULONG /*physicalAddress*/) {
-  return Stack::instance().issueInterrupt(pipe, routine, param, flags, length, buffer);
+  return Stack::instance().issueInterrupt(pipe, routine, param, length, buffer);
 }
 
 BOOL isTransferComplete(USB_TRANSFER transfer) {

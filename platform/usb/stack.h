@@ -41,7 +41,7 @@ class Stack {
   USB_TRANSFER issueControl(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                             DWORD flags, const Setup& setup, LPVOID buffer, bool autoRelease);
   USB_TRANSFER issueInterrupt(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
-                              DWORD flags, DWORD length, LPVOID buffer);
+                              DWORD length, LPVOID buffer);  // always IN
   BOOL isTransferComplete(USB_TRANSFER transfer);
   BOOL getTransferStatus(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error);
   BOOL closeTransfer(USB_TRANSFER transfer);

@@ -138,7 +138,7 @@ void Stack::runControl(const std::shared_ptr<TransferEntry>& transfer) {
 }
 
 USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
-                                   DWORD flags, DWORD length, LPVOID buffer) {
+                                   DWORD length, LPVOID buffer) {
   std::shared_ptr<DeviceEntry> device;
   uint8_t address = 0;
   USB_TRANSFER result = nullptr;
@@ -175,7 +175,6 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     transfer->buffer = static_cast<uint8_t*>(buffer);
     transfer->length = length;
     transfer->captureId = nextCaptureId_++;
-    (void)flags;
     transfers_[transfer->handle] = transfer;
     device->active.push_back(transfer);
     ce::live::adjust("transfers", 1);
