@@ -16,7 +16,7 @@ bool isCheckBox(DWORD style) {
          type == BS_AUTORADIOBUTTON;
 }
 
-void paintPushButton(HDC dc, const ControlView& v, int fontHeight) {
+void paintPushButton(HDC dc, const ControlView& v) {
   RECT r = v.client;
   draw::fill(dc, r, draw::kFace);
   if ((v.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
@@ -27,10 +27,10 @@ void paintPushButton(HDC dc, const ControlView& v, int fontHeight) {
   RECT textRect = v.client;
   if (v.state.pushed) textRect = offset(textRect, 1, 1);
   draw::text(dc, textRect, v.text, v.enabled ? draw::kText : draw::kDisabledText,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE, fontHeight, false, v.font);
+             DT_CENTER | DT_VCENTER | DT_SINGLELINE, v.fontHeight, false, v.font);
 }
 
-void paintCheckBox(HDC dc, const ControlView& v, int fontHeight) {
+void paintCheckBox(HDC dc, const ControlView& v) {
   draw::fill(dc, v.client, draw::kFace);
   int top = (v.client.bottom - kCheckBoxSize) / 2;
   RECT box{0, top, kCheckBoxSize, top + kCheckBoxSize};
@@ -43,23 +43,18 @@ void paintCheckBox(HDC dc, const ControlView& v, int fontHeight) {
   }
   RECT textRect{kCheckBoxSize + 4, 0, v.client.right, v.client.bottom};
   draw::text(dc, textRect, v.text, v.enabled ? draw::kText : draw::kDisabledText,
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE, fontHeight, false, v.font);
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE, v.fontHeight, false, v.font);
 }
 
 void paint(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   ControlView v;
-  int fontHeight = 0;
   if (controlView(hwnd, v)) {
-    {
-      std::lock_guard lock(store().mutex);
-      if (Window* w = findLocked(hwnd)) fontHeight = controlFontHeightLocked(*w);
-    }
     if (isCheckBox(v.style))
-      paintCheckBox(dc, v, fontHeight);
+      paintCheckBox(dc, v);
     else
-      paintPushButton(dc, v, fontHeight);
+      paintPushButton(dc, v);
   }
   EndPaint(hwnd, &ps);
 }

@@ -10,11 +10,16 @@ ControlState& controlStateLocked(Window& w) {
   return *w.control;
 }
 
-int controlFontHeightLocked(const Window& w) {
+namespace {
+
+// Controls draw with their dialog's font, else the default one.
+int fontHeightLocked(const Window& w) {
   if (Window* parent = findLocked(w.parent); parent && parent->dialog && parent->dialog->fontHeight)
     return parent->dialog->fontHeight;
   return fontPixelHeight(kDefaultFontPoints);
 }
+
+}  // namespace
 
 bool controlView(HWND hwnd, ControlView& view) {
   std::lock_guard lock(store().mutex);
@@ -25,6 +30,7 @@ bool controlView(HWND hwnd, ControlView& view) {
   RECT c = clientScreenRectLocked(*w);
   view.client = RECT{0, 0, c.right - c.left, c.bottom - c.top};
   view.font = w->font;
+  view.fontHeight = fontHeightLocked(*w);
   view.enabled = !(w->style & WS_DISABLED);
   view.state = controlStateLocked(*w);
   return true;

@@ -21,13 +21,12 @@ struct ControlView {
   std::u16string text;
   RECT client{};
   HFONT font = nullptr;
+  int fontHeight = 0;  // pixels, when `font` is not set
   bool enabled = true;
   ControlState state;
 };
 
 ControlState& controlStateLocked(Window& w);
 bool controlView(HWND hwnd, ControlView& view);
-// Pixel height of the font controls draw with (their dialog's font, else the default).
-int controlFontHeightLocked(const Window& w);
 
 }  // namespace ce::gwes

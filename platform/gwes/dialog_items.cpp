@@ -35,11 +35,7 @@ void moveFocus(HWND dialog, bool backwards) {
   std::lock_guard lock(store().mutex);
   Window* d = findLocked(dialog);
   if (!d) return;
-  std::vector<HWND> stops;
-  for (HWND c : d->children)
-    if (Window* w = findLocked(c);
-        w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
-      stops.push_back(c);
+  std::vector<HWND> stops = tabStopsLocked(*d);
   if (stops.empty()) return;
   size_t i = 0;
   while (i < stops.size() && stops[i] != store().focus) ++i;

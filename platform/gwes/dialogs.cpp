@@ -67,14 +67,20 @@ HWND firstTabStop(HWND dialog) {
   std::lock_guard lock(store().mutex);
   Window* d = findLocked(dialog);
   if (!d) return nullptr;
-  for (HWND c : d->children)
-    if (Window* w = findLocked(c);
-        w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
-      return c;
-  return nullptr;
+  auto stops = tabStopsLocked(*d);
+  return stops.empty() ? nullptr : stops.front();
 }
 
 }  // namespace
+
+std::vector<HWND> tabStopsLocked(const Window& dialog) {
+  std::vector<HWND> stops;
+  for (HWND c : dialog.children)
+    if (Window* w = findLocked(c);
+        w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
+      stops.push_back(c);
+  return stops;
+}
 
 SIZE baseUnitsFor(int pixelHeight) {
   static std::mutex mutex;

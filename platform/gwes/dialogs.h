@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "gwes/dialog_template.h"
+#include "gwes/window_store.h"
 
 namespace ce::gwes {
 
@@ -13,5 +14,7 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPR
 bool runModalLoop(HWND dialog, const std::function<bool()>& done);
 // Dialog base units (average character width and height) of the font of that pixel height.
 SIZE baseUnitsFor(int fontPixelHeight);
+// The dialog's visible, enabled WS_TABSTOP controls in tab order.
+std::vector<HWND> tabStopsLocked(const Window& dialog);
 
 }  // namespace ce::gwes

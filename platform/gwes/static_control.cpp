@@ -90,12 +90,7 @@ void paint(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   ControlView v;
-  int fontHeight = 0;
   if (controlView(hwnd, v)) {
-    {
-      std::lock_guard lock(store().mutex);
-      if (Window* w = findLocked(hwnd)) fontHeight = controlFontHeightLocked(*w);
-    }
     DWORD type = typeOf(v.style);
     draw::fill(dc, v.client, draw::kFace);
     if (type == SS_BITMAP && v.state.bitmap) {
@@ -106,7 +101,7 @@ void paint(HWND hwnd) {
     } else if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
       UINT align = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
       draw::text(dc, v.client, v.text, v.enabled ? draw::kText : draw::kDisabledText,
-                 align | DT_WORDBREAK | DT_NOPREFIX, fontHeight, false, v.font);
+                 align | DT_WORDBREAK | DT_NOPREFIX, v.fontHeight, false, v.font);
     }
   }
   EndPaint(hwnd, &ps);

@@ -171,6 +171,27 @@ TEST_F(DialogTest, ModalDialogsRunUntilEndDialog) {
   }
 }
 
+TEST_F(DialogTest, TabMovesTheFocusAmongTheTabStops) {
+  Template t = standardDialog();
+  ModalRun run(t);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (dialog = FindWindowW(u"#32770", u"Modal")) != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return GetFocus() == GetDlgItem(dialog, IDOK); }));
+  std::string error;
+  struct Step {
+    const char* key;
+    int focus;
+  };
+  for (Step step :
+       {Step{"Tab", IDCANCEL}, Step{"Tab", kCheck}, Step{"Tab", IDOK}, Step{"Shift+Tab", kCheck}}) {
+    ASSERT_TRUE(ce::windows::pressKey(step.key, error));
+    EXPECT_TRUE(waitFor([&] { return GetFocus() == GetDlgItem(dialog, step.focus); })) << step.key;
+  }
+  ASSERT_TRUE(ce::windows::pressKey("Enter", error));
+  ASSERT_TRUE(waitFor([&] { return run.done(); }));
+  EXPECT_EQ(run.result(), 98) << "Enter gives the focused push button's command";
+}
+
 TEST_F(DialogTest, ControlsSitAtTheirDialogUnits) {
   Template t = standardDialog(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER);
   HWND dialog = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, TestDialogProc, 0);
