@@ -260,7 +260,7 @@ void TouchController::sample(bool contact) {
   std::vector<uint8_t> report = {config_.faults.reportId, uint8_t(contact ? 1 : 0),
                                  uint8_t(lastX_ & 0xFF),  uint8_t(lastX_ >> 8),
                                  uint8_t(lastY_ & 0xFF),  uint8_t(lastY_ >> 8)};
-  report.resize(static_cast<size_t>(config_.faults.reportLength), 0);
+  report.resize(static_cast<size_t>(std::clamp(config_.faults.reportLength, 0, 64)), 0);
   // Like the endpoint's buffer: a contact report the host has not fetched yet is replaced
   // by the newer one; a lift is never lost.
   if (contact && !reports_.empty() && reports_.back().data.size() > 1 && reports_.back().data[1])
@@ -271,7 +271,7 @@ void TouchController::sample(bool contact) {
 }
 
 void TouchController::run() {
-  const double period = 1000.0 / config_.faults.rateHz;
+  const double period = 1000.0 / std::max(config_.faults.rateHz, 1);
   std::unique_lock lock(mutex_);
   double next = 0;
   while (!stopping_) {
