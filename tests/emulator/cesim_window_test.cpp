@@ -29,6 +29,17 @@ bool waitForText(const std::filesystem::path& file, const std::string& text, dou
   return false;
 }
 
+using CesimNoDesktop = CesimTest;
+
+TEST_F(CesimNoDesktop, TheWindowIsRefusedWithoutADesktop) {
+  if (std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "SDL_VIDEODRIVER chooses the driver";
+  int pid = spawn(CESIM_PATH, {"--window"}, path("out.txt"), path("err.txt"),
+                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(waitFor(pid, 30), 2);
+  EXPECT_NE(readFile(path("err.txt")).find("cesim: no desktop for the window"), std::string::npos)
+      << readFile(path("err.txt"));
+}
+
 const std::string kOrdane = "run \\Storage Card\\Setup\\Ordane.exe\nwait-for Ordane\n";
 
 class CesimWindow : public CesimTest {
