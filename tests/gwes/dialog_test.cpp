@@ -182,8 +182,8 @@ TEST_F(DialogTest, TabMovesTheFocusAmongTheTabStops) {
     const char* key;
     int focus;
   };
-  for (Step step :
-       {Step{"Tab", IDCANCEL}, Step{"Tab", kCheck}, Step{"Tab", IDOK}, Step{"Shift+Tab", kCheck}}) {
+  for (Step step : {Step{"Tab", IDCANCEL}, Step{"Tab", kCheck}, Step{"Tab", IDOK},
+                    Step{"Shift+Tab", kCheck}, Step{"Shift+Tab", IDCANCEL}}) {
     ASSERT_TRUE(ce::windows::pressKey(step.key, error));
     EXPECT_TRUE(waitFor([&] { return GetFocus() == GetDlgItem(dialog, step.focus); })) << step.key;
   }
