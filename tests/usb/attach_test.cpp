@@ -81,5 +81,16 @@ TEST_F(AttachTest, OddConfigurationStillReachesTheClientWithMissingLists) {
   EXPECT_EQ(info->lpActiveConfig->lpInterfaces, nullptr);
 }
 
+TEST_F(AttachTest, DeviceWithoutDeviceDescriptorIsNotAttachedAndUnplugsCleanly) {
+  fake->device.clear();
+  const int id = plugFake();
+  EXPECT_FALSE(ce::usb::accepted(id));
+  EXPECT_TRUE(ce::trace::contains("plug failed: no device descriptor"));
+  unplugAll();
+  std::lock_guard lock(probe->mutex);
+  EXPECT_EQ(probe->attachCalls, 0);
+  EXPECT_EQ(probe->notifications, 0);
+}
+
 }  // namespace
 }  // namespace usbtest
