@@ -2,13 +2,13 @@
 // a target is up when its green or red disc is drawn, finished when its mark turns yellow.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
 
 #include "device_time.h"
+#include "hex_text.h"
 #include "line_handlers.h"
 #include "pen_timing.h"
 
@@ -42,12 +42,6 @@ uint32_t colourAt(int x, int y) {
   x = std::clamp(x, 0, ce::screen::width() - 1);
   y = std::clamp(y, 0, ce::screen::height() - 1);
   return ce::screen::pixel(x, y) & 0xFFFFFF;
-}
-
-std::string hexColour(uint32_t rgb) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06X", rgb);
-  return text;
 }
 
 }  // namespace

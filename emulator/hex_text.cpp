@@ -13,4 +13,10 @@ std::string hexBytes(std::span<const uint8_t> bytes) {
   return out;
 }
 
+std::string hexColour(uint32_t rgb) {
+  const uint8_t bytes[] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                           static_cast<uint8_t>(rgb)};
+  return hexBytes(bytes);
+}
+
 }  // namespace ce::cesim

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "lower_case.h"
+
 namespace ce::scenario {
 namespace {
 
@@ -22,19 +24,13 @@ constexpr std::array<NamedKey, 6> kNamedKeys{{{"esc", 0x1B},
                                               {"tab", 0x09},
                                               {"space", 0x20}}};
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 std::optional<uint8_t> virtualKeyOf(std::string_view name) {
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     return static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[0])));
   }
-  std::string key = lower(name);
+  std::string key = lowerCase(name);
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == key) return k.code;
   }

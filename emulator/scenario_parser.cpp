@@ -8,6 +8,7 @@
 
 #include "key_names.h"
 #include "line_cursor.h"
+#include "lower_case.h"
 
 namespace ce::scenario {
 namespace {
@@ -17,12 +18,6 @@ constexpr int kMaxPixel = 32767;
 constexpr uint32_t kMaxBuffer = 65536;
 constexpr std::string_view kKeyForm = "a key like HKEY_LOCAL_MACHINE\\Drivers\\...";
 constexpr std::string_view kValueForm = "a value: dword:N (hex) or \"text\"";
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool parseHex(std::string_view s, size_t maxDigits, uint32_t& value) {
   if (s.size() > 2 && (s.substr(0, 2) == "0x" || s.substr(0, 2) == "0X")) s.remove_prefix(2);
@@ -135,7 +130,7 @@ class Arguments {
         {"hku", RegRoot::users}};
     const std::string& s = w->text;
     size_t slash = s.find('\\');
-    auto root = kRoots.find(lower(s.substr(0, slash)));
+    auto root = kRoots.find(lowerCase(s.substr(0, slash)));
     std::string path = slash == std::string::npos ? "" : s.substr(slash + 1);
     while (!path.empty() && path.back() == '\\') path.pop_back();
     if (root == kRoots.end() || path.empty() || path.find("\\\\") != std::string::npos) {
@@ -149,7 +144,7 @@ class Arguments {
     if (!w) return std::nullopt;
     if (w->quoted) return RegValue{false, 0, w->text};
     uint32_t n = 0;
-    if (lower(w->text).starts_with("dword:") &&
+    if (lowerCase(w->text).starts_with("dword:") &&
         parseHex(std::string_view(w->text).substr(6), 8, n)) {
       return RegValue{true, n, ""};
     }
@@ -255,7 +250,7 @@ std::optional<Command> readPanel(Arguments& a) {
   if (a.more()) {
     auto keyword = a.word("noise");
     if (!keyword) return std::nullopt;
-    if (lower(keyword->text) != "noise")
+    if (lowerCase(keyword->text) != "noise")
       return a.fail("noise N or the end of the line", keyword->text);
     auto noise = a.real("a noise level");
     if (!noise) return std::nullopt;
@@ -300,7 +295,7 @@ std::optional<Command> readKey(Arguments& a) {
   Key k;
   std::string_view rest = w->text;
   for (;;) {
-    std::string head = lower(rest.substr(0, rest.find('+')));
+    std::string head = lowerCase(rest.substr(0, rest.find('+')));
     if (rest.find('+') == std::string_view::npos || rest.size() == head.size() + 1) break;
     if (head == "alt" && !k.alt) {
       k.alt = true;
@@ -347,7 +342,7 @@ std::optional<Command> readExpect(Arguments& a) {
       "window, no-window, msgbox, pixel, param, reg, trace or accuracy max";
   auto kind = a.word(what);
   if (!kind) return std::nullopt;
-  std::string k = lower(kind->text);
+  std::string k = lowerCase(kind->text);
   if (k == "window" || k == "no-window") {
     auto t = a.text("a window title or class");
     if (!t) return std::nullopt;
@@ -383,7 +378,7 @@ std::optional<Command> readExpect(Arguments& a) {
   if (k == "accuracy") {
     auto max = a.word("max");
     if (!max) return std::nullopt;
-    if (lower(max->text) != "max") return a.fail("max", max->text);
+    if (lowerCase(max->text) != "max") return a.fail("max", max->text);
     auto px = a.real("a distance in pixels");
     if (!px) return std::nullopt;
     return done(a, std::optional(ExpectAccuracyMax{*px}));
@@ -442,7 +437,7 @@ bool parse(std::string_view text, std::string_view fileName, Script& script, std
     }
     if (line->empty()) continue;
     size_t cut = std::min(line->find_first_of(" \t"), line->size());
-    std::string name = lower(line->substr(0, cut));
+    std::string name = lowerCase(line->substr(0, cut));
     auto reader = readers().find(name);
     if (reader == readers().end()) {
       error = where + "expected a command (reg, plug, touch, expect, ...), found \"" +

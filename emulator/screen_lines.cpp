@@ -1,9 +1,8 @@
 // shot and expect pixel: the framebuffer as it is now.
-#include <cstdio>
-
 #include <ce/screen.h>
 
 #include "device_time.h"
+#include "hex_text.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -22,9 +21,7 @@ Outcome perform(Session&, const sc::ExpectPixel& line) {
           [&] { return (found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF) == line.rgb; })) {
     return std::nullopt;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "expected the colour %06X, found %06X", line.rgb, found);
-  return failed(text);
+  return failed("expected the colour " + hexColour(line.rgb) + ", found " + hexColour(found));
 }
 
 }  // namespace ce::cesim

@@ -280,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunTimeFailure{"plug 7643 1\naccuracy 2\n",
                        "2: expected pointer events while the pen touched 32,24, found none"},
         RunTimeFailure{"expect msgbox Hello\n", "1: expected a message box \"Hello\", found none"},
+        RunTimeFailure{"expect pixel 0 0 123456\n", "1: expected the colour 123456, found "},
         RunTimeFailure{
             "expect reg HKLM\\Software Missing dword:0\n",
             "1: expected HKEY_LOCAL_MACHINE\\Software Missing = dword:0, found no such "}));
