@@ -42,18 +42,19 @@ function(ce_embed_resources target rc)
     IMPLICIT_DEPENDS C ${rc_abs}
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "Compiling resources ${rc}")
+  # %object, not @object: @ starts a comment in ARM assembly.
   file(WRITE ${asm}.in
     "    .section .rodata.ce_resources,\"a\"\n"
     "    .balign 16\n"
     "    .globl ce_resources_begin\n"
-    "    .type ce_resources_begin, @object\n"
+    "    .type ce_resources_begin, %object\n"
     "ce_resources_begin:\n"
     "    .incbin \"${res}\"\n"
     "    .globl ce_resources_end\n"
-    "    .type ce_resources_end, @object\n"
+    "    .type ce_resources_end, %object\n"
     "ce_resources_end:\n"
     "    .byte 0\n"
-    "    .section .note.GNU-stack,\"\",@progbits\n")
+    "    .section .note.GNU-stack,\"\",%progbits\n")
   configure_file(${asm}.in ${asm} COPYONLY)
   set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${res})
   target_sources(${target} PRIVATE ${asm})
