@@ -85,6 +85,14 @@ TEST_F(MessageTest, PostedMessagesComeBackInOrder) {
   DestroyWindow(w);
 }
 
+TEST_F(MessageTest, GetMessageForAWindowThatIsGoneFails) {
+  HWND w = make();
+  DestroyWindow(w);
+  MSG msg;
+  EXPECT_EQ(GetMessageW(&msg, w, 0, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(MessageTest, QuitEndsGetMessageWithItsCode) {
   PostQuitMessage(42);
   MSG msg;
