@@ -93,7 +93,11 @@ void postQuitLocked(Queue& q, int code) {
 using namespace ce::gwes;
 
 extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-  if (!lpMsg) return FALSE;
+  // Waiting for a window that does not exist would never end.
+  if (!lpMsg || (hWnd && !IsWindow(hWnd))) {
+    SetLastError(lpMsg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return -1;
+  }
   nextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true);
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
