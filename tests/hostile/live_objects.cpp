@@ -1,0 +1,34 @@
+#include "live_objects.h"
+
+#include <ce/live_counts.h>
+
+#include <chrono>
+#include <thread>
+
+namespace campaign {
+namespace {
+const char* const kWatched[] = {"threads",   "events",         "pipes",
+                                "transfers", "stream-devices", "device-handles"};
+constexpr auto kThreadGrace = std::chrono::seconds(10);
+}  // namespace
+
+LiveObjects::LiveObjects() {
+  for (const char* name : kWatched) baseline_[name] = ce::live::count(name);
+}
+
+std::string LiveObjects::leftOver() const {
+  const auto until = std::chrono::steady_clock::now() + kThreadGrace;
+  while (ce::live::count("threads") > baseline_.at("threads") &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string text;
+  for (const char* name : kWatched) {
+    const int64_t extra = ce::live::count(name) - baseline_.at(name);
+    if (extra == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(name) + " " + std::to_string(extra);
+  }
+  return text;
+}
+
+}  // namespace campaign
