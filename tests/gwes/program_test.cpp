@@ -133,7 +133,8 @@ TEST_F(ProgramTest, DialogLooksLikeTheDevice) {
       waitFor([&] { return ce::screen::pixel(picture.left + 2, picture.top + 2) == 0xFF0000; }));
   EXPECT_EQ(ce::screen::pixel(r.left + 60, r.top + 8), 0x000080u);
   EXPECT_EQ(ce::screen::pixel(r.right - 8, r.bottom - 8), 0xC0C0C0u);
-  EXPECT_EQ(ce::screen::pixel(320, 479 - 26), 0x3A6EA5u) << "the desktop";
+  EXPECT_TRUE(waitFor([] { return ce::screen::pixel(320, 479 - 26) == 0x3A6EA5u; }))
+      << "the desktop, painted by the shell's thread";
   std::string error;
   EXPECT_TRUE(ce::screen::writePng(tempDir() / "dialog.png", error)) << error;
 }
