@@ -1,0 +1,47 @@
+// The report pump on any completed interrupt transfer: lengths 0..64, any status and error.
+// Only a 6-byte report with ID 2 or 3 makes pointer events (two), and only then does the
+// pump go on with a new transfer.
+#include <ce/trace.h>
+
+#include <cstdlib>
+
+#include "fake_usb_stack.h"
+#include "fuzz_input.h"
+
+namespace {
+constexpr size_t kLongestTransfer = 64;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  UTPCUSB& instance = fuzz::fuzzedInstance();
+  fuzz::FakeTransfers& f = fuzz::fakeTransfers();
+  fuzz::Input input(data, size);
+  const uint8_t flags = input.byte();
+  f.statusResult = (flags & 1) == 0;
+  f.issueFails = (flags & 2) != 0;
+  f.interruptBytes = input.byte() % (kLongestTransfer + 1);
+  f.interruptError = input.u32();
+  f.interruptData = input.bytes(kLongestTransfer);
+  fuzz::completeInterrupt();
+  const std::vector<uint8_t> report(instance.reportBuffer, instance.reportBuffer + 6);
+
+  const BOOL goesOn = instance.ProcessReport();
+
+  const bool isTouch =
+      f.statusResult && f.interruptBytes == 6 && (report[0] == 2 || report[0] == 3);
+  size_t pointerLines = 0;
+  for (const auto& line : ce::trace::lines()) pointerLines += line.kind == "pointer";
+  if (pointerLines != (isTouch ? 2u : 0u)) std::abort();
+  if (goesOn && (!isTouch || f.issueFails)) std::abort();
+  // A report is read once: the buffer is cleared for the next transfer.
+  if (f.statusResult) {
+    for (uint8_t b : instance.reportBuffer) {
+      if (b != 0) std::abort();
+    }
+  }
+  // The pump stops on a refused report; the fuzzer starts a new transfer as attach would.
+  f.issueFails = FALSE;
+  if (!goesOn) instance.IssueReportTransfer();
+  fuzz::forgetOutput();
+  return 0;
+}
