@@ -41,6 +41,8 @@ struct Input {
   POINT pos{0, 0};  // where the pointer is, as the callers of mouse_event left it
   std::vector<std::pair<int, PointerObserver>> observers;
   int nextObserver = 1;
+  // Held while observers run, so that once removed an observer is never called again.
+  std::mutex observing;
 };
 
 Input& input() {
@@ -268,6 +270,7 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
   Input& in = input();
   POINT pos;
   std::vector<PointerObserver> observers;
+  std::lock_guard observing(in.observing);
   {
     std::lock_guard lock(in.mutex);
     // Absolute coordinates place the pointer with every event, so a button event lands
@@ -300,6 +303,7 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
   in.observers.emplace_back(id, std::move(observer));
   return [id] {
     Input& in = input();
+    std::lock_guard observing(in.observing);
     std::lock_guard lock(in.mutex);
     std::erase_if(in.observers, [&](auto& entry) { return entry.first == id; });
   };
