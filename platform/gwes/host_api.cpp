@@ -4,6 +4,7 @@
 #include "gwes/classes.h"
 #include "gwes/frame.h"
 #include "gwes/message_box.h"
+#include "gwes/painting.h"
 
 namespace ce::windows {
 
@@ -23,8 +24,12 @@ std::vector<HWND> zOrderLocked() {
   return out;
 }
 
-POINT centre(const RECT& r) {
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+// The middle of a button, when a click there would reach it.
+std::optional<POINT> showingCentreLocked(const Window& w, const RECT& r) {
+  POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  for (const RECT& v : visibleRegionLocked(w, false))
+    if (c.x >= v.left && c.x < v.right && c.y >= v.top && c.y < v.bottom) return c;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -53,12 +58,14 @@ std::optional<POINT> buttonCenter(std::u16string_view text) {
   for (HWND h : zOrderLocked()) {
     Window* w = findLocked(h);
     if (!w || !isVisibleLocked(*w)) continue;
+    std::optional<POINT> found;
     if (isTopLevel(*w) && text == u"OK") {
       CaptionButtons b = captionButtonsLocked(*w);
-      if (b.hasOk) return centre(b.ok);
+      if (b.hasOk) found = showingCentreLocked(*w, b.ok);
     }
-    if (equalsIgnoreCase(w->cls->name, u"BUTTON") && w->title == text)
-      return centre(windowScreenRectLocked(*w));
+    if (!found && equalsIgnoreCase(w->cls->name, u"BUTTON") && w->title == text)
+      found = showingCentreLocked(*w, windowScreenRectLocked(*w));
+    if (found) return found;
   }
   return std::nullopt;
 }

@@ -145,6 +145,20 @@ TEST_F(InputTest, ButtonsClickOnReleaseInside) {
   EXPECT_EQ(gSeen[0].wParam, static_cast<WPARAM>(MAKEWPARAM(77, BN_CLICKED)));
 }
 
+TEST_F(InputTest, OnlyButtonsOnShowAreFoundByText) {
+  child(u"BUTTON", BS_PUSHBUTTON, RECT{10, 10, 90, 40}, 1);
+  SetWindowTextW(GetDlgItem(window, 1), u"Under");
+  EXPECT_TRUE(ce::windows::buttonCenter(u"Under"));
+  HWND cover = CreateWindowExW(0, u"GwesRecording", u"Cover", WS_POPUP | WS_VISIBLE, 100, 100, 200,
+                               200, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(ce::windows::buttonCenter(u"Under")) << "covered by another window";
+  DestroyWindow(cover);
+  auto centre = ce::windows::buttonCenter(u"Under");
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(centre->x, 150);
+  EXPECT_EQ(centre->y, 125);
+}
+
 TEST_F(InputTest, KeysGoToTheFocusAndTranslateToCharacters) {
   std::string error;
   ASSERT_TRUE(ce::windows::pressKey("Shift+A", error));
