@@ -35,6 +35,9 @@ Shell& shell() {
   return *s;
 }
 
+// What the clock shows (the shell's thread only), so it is redrawn when the minute changes.
+std::u16string gShownClock;
+
 // The clock shows device time, starting at 12:00.
 std::u16string clockText() {
   uint32_t minutes = ce::clock::nowMs() / 60000 + 12 * 60;
@@ -67,7 +70,8 @@ void paintTaskbar(HWND hwnd) {
   draw::text(dc, start, u"Start", draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h, true);
   RECT clock{r.right - 2 - kClockWidth, 3, r.right - 2, r.bottom - 2};
   draw::edge(dc, clock, false);
-  draw::text(dc, clock, clockText(), draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h);
+  gShownClock = clockText();
+  draw::text(dc, clock, gShownClock, draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h);
   EndPaint(hwnd, &ps);
 }
 
@@ -77,6 +81,8 @@ LRESULT CALLBACK taskbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       SetTimer(hwnd, kClockTimer, kClockPeriodMs, nullptr);
       return 0;
     case WM_TIMER:
+      if (clockText() != gShownClock) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_SIZE:
       // The taskbar redraws itself whenever it is moved back into view.
       InvalidateRect(hwnd, nullptr, TRUE);
