@@ -25,7 +25,6 @@ void CheckState() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static HDC dc = GetDC(nullptr);
   fuzz::Input input(data, size);
   struct CalibrationState& s = CalibrationState;
   s = {};
@@ -35,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE count = input.byte() % (kLastCountedSample + 2);
   s.sampleCount = count > kLastCountedSample ? kHeldSampleCount : count;
   for (BYTE b : input.rest()) {
-    FeedRawByte(dc, b);
+    // No device context: the drawing fails at once and the fuzzer's time goes to the
+    // assembler, not to filling pixels.
+    FeedRawByte(nullptr, b);
     CheckState();
   }
   // The end of a run posts to the (absent) window's thread; keep the queue empty.
