@@ -9,8 +9,9 @@
 #include <ce/screen.h>
 #include <ce/trace.h>
 
-#include "line_handlers.h"
+#include "calibration_reference.h"
 #include "device_time.h"
+#include "line_handlers.h"
 
 namespace ce::cesim {
 namespace {
@@ -97,6 +98,8 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
   int w = ce::screen::width();
   int h = ce::screen::height();
   LandingRecorder recorder(w, h);
+  AccuracyResult result;
+  result.grid = line.n;
   std::vector<double> errors;
   for (int row = 0; row < line.n; ++row) {
     for (int column = 0; column < line.n; ++column) {
@@ -113,34 +116,37 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       // The pen touches the pixel's centre.
       double error = std::hypot(landed->first - (px + 0.5), landed->second - (py + 0.5));
       errors.push_back(error);
+      result.points.push_back({px, py, error});
       ce::trace::emit("accuracy", "pen " + where +
                                       format(" landed %.2f,%.2f error %.2f px", landed->first,
                                              landed->second, error));
     }
   }
-  std::vector<double> sorted = errors;
-  std::sort(sorted.begin(), sorted.end());
-  AccuracyResult result;
-  for (double e : errors) result.mean += e / errors.size();
-  // Nearest rank.
-  result.p95 = sorted[static_cast<size_t>(std::ceil(0.95 * sorted.size())) - 1];
-  result.max = sorted.back();
-  s.lastAccuracy = result;
+  result.stats = summarize(errors);
+  result.reference = affineReference(s.controller, w, h, result.points);
   std::string grid = std::to_string(line.n) + "x" + std::to_string(line.n);
-  ce::trace::emit("accuracy", grid + format(" mean=%.2f p95=%.2f max=%.2f px", result.mean,
-                                            result.p95, result.max));
-  std::printf("accuracy %s: %s\n", grid.c_str(),
-              format("mean %.2f px, p95 %.2f px, max %.2f px", result.mean, result.p95, result.max)
-                  .c_str());
+  // "accuracy 9x9: mean ..." on standard output, "9x9 mean=..." in the trace; the affine
+  // reference's lines start with its name.
+  auto tell = [&](const std::string& name, const AccuracyStats& a) {
+    std::string who = name.empty() ? grid : name + " " + grid;
+    ce::trace::emit("accuracy",
+                    who + format(" mean=%.2f p95=%.2f max=%.2f px", a.mean, a.p95, a.max));
+    std::printf("%s: %s\n", name.empty() ? ("accuracy " + grid).c_str() : who.c_str(),
+                format("mean %.2f px, p95 %.2f px, max %.2f px", a.mean, a.p95, a.max).c_str());
+  };
+  tell("", result.stats);
+  if (result.reference) tell("affine reference", result.reference->stats);
   std::fflush(stdout);
+  s.accuracies.push_back(std::move(result));
   return std::nullopt;
 }
 
 Outcome perform(Session& s, const sc::ExpectAccuracyMax& line) {
-  if (!s.lastAccuracy) return failed("expected an accuracy line before, found none");
-  if (s.lastAccuracy->max <= line.px) return std::nullopt;
+  if (s.accuracies.empty()) return failed("expected an accuracy line before, found none");
+  const AccuracyStats& last = s.accuracies.back().stats;
+  if (last.max <= line.px) return std::nullopt;
   return failed(format("expected no error above %.2f px, found %.2f px (mean %.2f px)", line.px,
-                       s.lastAccuracy->max, s.lastAccuracy->mean));
+                       last.max, last.mean));
 }
 
 }  // namespace ce::cesim

@@ -1,12 +1,12 @@
 // calibrate: a patient user on the utility's nine-point run. It watches the framebuffer:
 // a target is up when its green or red disc is drawn, finished when its mark turns yellow.
 #include <algorithm>
-#include <array>
 
 #include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
 
+#include "calibration_targets.h"
 #include "device_time.h"
 #include "hex_text.h"
 #include "line_handlers.h"
@@ -14,20 +14,6 @@
 
 namespace ce::cesim {
 namespace {
-
-struct Target {
-  int x, y;  // 1/2048 of the screen, y downward
-};
-// Measuring order of the utility: bottom row, middle row right to left, top row.
-constexpr std::array<Target, 9> kTargets{{{102, 1946},
-                                          {1024, 1946},
-                                          {1946, 1946},
-                                          {1946, 1024},
-                                          {1024, 1024},
-                                          {102, 1024},
-                                          {102, 102},
-                                          {1024, 102},
-                                          {1946, 102}}};
 
 constexpr uint32_t kGreenDisc = 0x00FF00;
 constexpr uint32_t kRedDisc = 0xFF0000;
@@ -50,9 +36,9 @@ Outcome perform(Session& s, const sc::Calibrate& line) {
   if (!s.controller.plugged()) return failed("expected a plugged controller for the pen");
   int w = ce::screen::width();
   int h = ce::screen::height();
-  for (size_t i = 0; i < kTargets.size(); ++i) {
-    int px = (w * kTargets[i].x) >> 11;
-    int py = (h * kTargets[i].y) >> 11;
+  for (size_t i = 0; i < kCalibrationTargets.size(); ++i) {
+    int px = targetPixel(w, kCalibrationTargets[i].x);
+    int py = targetPixel(h, kCalibrationTargets[i].y);
     std::string name =
         "target " + std::to_string(i) + " at " + std::to_string(px) + "," + std::to_string(py);
     uint32_t disc = 0;

@@ -58,6 +58,7 @@ Outcome Controller::plug(const PlugRequest& request) {
     std::lock_guard lock(mutex_);
     device_ = device;
     port_ = port;
+    panel_ = request.panel;
   }
   if (!ce::usb::waitIdle(kPlugSettleMs)) {
     return failed("expected the USB stack to settle within " + std::to_string(kPlugSettleMs) +
@@ -108,6 +109,12 @@ std::optional<uint16_t> Controller::parameter(uint8_t index) const {
   std::lock_guard lock(mutex_);
   if (!device_) return std::nullopt;
   return device_->parameter(index);
+}
+
+std::optional<PanelChoice> Controller::panel() const {
+  std::lock_guard lock(mutex_);
+  if (!device_) return std::nullopt;
+  return panel_;
 }
 
 }  // namespace ce::cesim

@@ -52,10 +52,13 @@ class Controller {
   bool penUp();
 
   std::optional<uint16_t> parameter(uint8_t index) const;
+  // The panel it was plugged with; nullopt when nothing is plugged.
+  std::optional<PanelChoice> panel() const;
 
  private:
   mutable std::mutex mutex_;
   std::shared_ptr<ce::device::TouchController> device_;
+  PanelChoice panel_;
   int port_ = -1;
 };
 

@@ -30,6 +30,9 @@ Outcome perform(Session& s, const sc::Calibrate& line);
 // accuracy_lines.cpp
 Outcome perform(Session& s, const sc::Accuracy& line);
 Outcome perform(Session& s, const sc::ExpectAccuracyMax& line);
+// report_lines.cpp
+Outcome perform(Session& s, const sc::ExpectAccuracyRatio& line);
+Outcome perform(Session& s, const sc::Report& line);
 // input_lines.cpp
 Outcome perform(Session& s, const sc::Key& line);
 Outcome perform(Session& s, const sc::Click& line);

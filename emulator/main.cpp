@@ -69,13 +69,20 @@ int run(int argc, char** argv) {
     if (!error.empty()) return fail(error);
   }
 
+  std::error_code ec;
+  if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
+      !std::filesystem::create_directories(options.out, ec)) {
+    return fail("cesim: cannot create the output folder " + options.out.string() + ": " +
+                ec.message());
+  }
+
   PoweredDevice device;
   if (!powerOn(options, device, error)) {
     powerOff(device);
     return fail(error);
   }
   Controller controller;
-  Session session{device.state.path(), controller, PanelChoice{}, std::nullopt};
+  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}};
   auto scenario = [&] { return runScenario(session, script); };
   int status = kExitOk;
   if (options.window) {

@@ -6,7 +6,7 @@ namespace ce::cesim {
 
 const char* const kUsage =
     "usage: cesim [--image DIR] [--state DIR] [--screen WxH] [--no-taskbar] [--speed X]\n"
-    "             [--trace FILE] [--pcap FILE] [--window] [SCENARIO | -]\n";
+    "             [--trace FILE] [--pcap FILE] [--out DIR] [--window] [SCENARIO | -]\n";
 
 namespace {
 
@@ -59,7 +59,7 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       return true;
     };
     bool needsValue = name == "--image" || name == "--state" || name == "--screen" ||
-                      name == "--speed" || name == "--trace" || name == "--pcap";
+                      name == "--speed" || name == "--trace" || name == "--pcap" || name == "--out";
     std::optional<std::string> v;
     if (needsValue) {
       v = value();
@@ -87,6 +87,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       options.trace = *v;
     } else if (name == "--pcap") {
       options.pcap = *v;
+    } else if (name == "--out") {
+      options.out = *v;
     } else if (name == "--no-taskbar") {
       bool noTaskbar = false;
       if (!flag(noTaskbar)) return false;

@@ -16,6 +16,7 @@ struct Options {
   double speed = 1;
   std::optional<std::string> trace;  // "-": standard output
   std::optional<std::filesystem::path> pcap;
+  std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here
   bool window = false;
   std::optional<std::string> scenario;  // "-": standard input
   bool help = false;

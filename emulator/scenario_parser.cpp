@@ -339,7 +339,7 @@ std::optional<Command> readAccuracy(Arguments& a) {
 
 std::optional<Command> readExpect(Arguments& a) {
   constexpr std::string_view what =
-      "window, no-window, msgbox, pixel, param, reg, trace or accuracy max";
+      "window, no-window, msgbox, pixel, param, reg, trace, accuracy max or accuracy max-ratio";
   auto kind = a.word(what);
   if (!kind) return std::nullopt;
   std::string k = lowerCase(kind->text);
@@ -376,9 +376,14 @@ std::optional<Command> readExpect(Arguments& a) {
     return done(a, std::optional(ExpectReg{*key, name->text, *value}));
   }
   if (k == "accuracy") {
-    auto max = a.word("max");
+    auto max = a.word("max or max-ratio");
     if (!max) return std::nullopt;
-    if (lowerCase(max->text) != "max") return a.fail("max", max->text);
+    if (lowerCase(max->text) == "max-ratio") {
+      auto ratio = a.real("a ratio");
+      if (!ratio) return std::nullopt;
+      return done(a, std::optional(ExpectAccuracyRatio{*ratio}));
+    }
+    if (lowerCase(max->text) != "max") return a.fail("max or max-ratio", max->text);
     auto px = a.real("a distance in pixels");
     if (!px) return std::nullopt;
     return done(a, std::optional(ExpectAccuracyMax{*px}));
@@ -413,6 +418,7 @@ const std::map<std::string, Reader>& readers() {
       {"wait-gone", [](Arguments& a) { return readWaitFor(a, true); }},
       {"shot", [](Arguments& a) { return readText<Shot>(a, "a PNG file name"); }},
       {"accuracy", readAccuracy},
+      {"report", [](Arguments& a) { return readText<Report>(a, "a report file name"); }},
       {"expect", readExpect},
   };
   return kReaders;

@@ -116,11 +116,19 @@ struct ExpectTrace {
 struct ExpectAccuracyMax {
   double px = 0;
 };
+// The last accuracy's maximum error against the affine reference's of the same run.
+struct ExpectAccuracyRatio {
+  double ratio = 0;
+};
+struct Report {
+  std::string file;
+};
 
 using Command =
     std::variant<Reg, RegDelete, UsbInstall, Ioctl, Plug, Unplug, Panel, Run, Touch, Drag, Press,
                  Release, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy, ExpectWindow,
-                 ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace, ExpectAccuracyMax>;
+                 ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace, ExpectAccuracyMax,
+                 ExpectAccuracyRatio, Report>;
 
 struct Line {
   int number = 0;    // 1-based line of the file

@@ -7,11 +7,11 @@
 
 namespace ce::cesim {
 
-// FILE is taken relative to the current directory, as any path on cesim's command line.
-Outcome perform(Session&, const sc::Shot& line) {
+// A relative FILE lands in the output folder (--out), else in the current directory.
+Outcome perform(Session& s, const sc::Shot& line) {
   std::string error;
-  if (!ce::screen::writePng(line.file, error))
-    return failed("cannot write " + line.file + ": " + error);
+  std::string file = outputFile(s, line.file).string();
+  if (!ce::screen::writePng(file, error)) return failed("cannot write " + file + ": " + error);
   return std::nullopt;
 }
 

@@ -1,25 +1,47 @@
-// What the lines of one scenario run share: the state folder, the plugged controller, the
-// panel chosen for the next plug and the last accuracy result.
+// What the lines of one scenario run share: the state and output folders, the plugged
+// controller, the panel chosen for the next plug and every accuracy result so far.
 #pragma once
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "accuracy_stats.h"
+#include "affine_fit.h"
 #include "controller.h"
 
 namespace ce::cesim {
 
+struct AccuracyPoint {
+  int px = 0, py = 0;  // the pen's pixel
+  double error = 0;    // how far the pointer landed from the pixel's centre
+};
+
+// What an affine fit of the same nine calibration readings would have left at the same
+// pen positions.
+struct AffineReference {
+  AffineMap map;
+  AccuracyStats stats;
+};
+
 struct AccuracyResult {
-  double mean = 0;
-  double p95 = 0;
-  double max = 0;
+  int grid = 0;  // N of the N x N grid
+  std::vector<AccuracyPoint> points;
+  AccuracyStats stats;
+  std::optional<AffineReference> reference;  // only with a table written
 };
 
 struct Session {
   std::filesystem::path stateDir;
+  std::filesystem::path outDir;  // empty: the current folder
   Controller& controller;
   PanelChoice panel;
-  std::optional<AccuracyResult> lastAccuracy;
+  std::vector<AccuracyResult> accuracies;  // in the order measured
 };
+
+// Where a line writes FILE: relative names land in the output folder.
+inline std::filesystem::path outputFile(const Session& s, const std::string& file) {
+  return s.outDir / file;
+}
 
 }  // namespace ce::cesim

@@ -24,6 +24,15 @@ int waitFor(int pid, double seconds);
 
 std::string readFile(const std::filesystem::path& file);
 
+inline const std::string kKey =
+    "HKEY_LOCAL_MACHINE\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM";
+// The client key as the installer writes it for 7643/1.
+inline const std::string kDriverKeys =
+    "reg " + kKey + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n" + "reg " + kKey +
+    " Prefix \"UTP\"\n" + "reg " + kKey + " Index dword:1\n" + "reg " + kKey +
+    " Rotation dword:0\n" + "reg " + kKey + " ReportMode dword:0\n" + "reg " + kKey +
+    " HIDMode dword:2\n" + "reg " + kKey + " EnableRight dword:1\n";
+
 class CesimTest : public testing::Test {
  protected:
   void SetUp() override;

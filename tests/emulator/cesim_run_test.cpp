@@ -12,15 +12,6 @@
 namespace ce::cesim::test {
 namespace {
 
-const std::string kKey =
-    "HKEY_LOCAL_MACHINE\\Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM";
-// The client key as the installer writes it for 7643/1.
-const std::string kDriverKeys = "reg " + kKey + " DLL \"\\Storage Card\\Setup\\1\\TAVRIN1.dll\"\n" +
-                                "reg " + kKey + " Prefix \"UTP\"\n" + "reg " + kKey +
-                                " Index dword:1\n" + "reg " + kKey + " Rotation dword:0\n" +
-                                "reg " + kKey + " ReportMode dword:0\n" + "reg " + kKey +
-                                " HIDMode dword:2\n" + "reg " + kKey + " EnableRight dword:1\n";
-
 using CesimRun = CesimTest;
 
 TEST_F(CesimRun, ABadOptionExitsWith2AndTheUsage) {

@@ -17,6 +17,7 @@ TEST(CesimOptions, DefaultsLeaveTheBuildsImageAndAFreshState) {
   EXPECT_EQ(o.speed, 1);
   EXPECT_FALSE(o.trace);
   EXPECT_FALSE(o.pcap);
+  EXPECT_TRUE(o.out.empty());
   EXPECT_FALSE(o.window);
   EXPECT_EQ(o.scenario, "s.cesim");
 }
@@ -24,9 +25,10 @@ TEST(CesimOptions, DefaultsLeaveTheBuildsImageAndAFreshState) {
 TEST(CesimOptions, TakesEveryOption) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parseOptions({"--image", "i", "--state=st", "--screen", "800x600", "--no-taskbar",
-                            "--speed", "2.5", "--trace", "-", "--pcap", "u.pcap", "--window", "-"},
-                           "/img", o, error))
+  ASSERT_TRUE(
+      parseOptions({"--image", "i", "--state=st", "--screen", "800x600", "--no-taskbar", "--speed",
+                    "2.5", "--trace", "-", "--pcap", "u.pcap", "--out", "o", "--window", "-"},
+                   "/img", o, error))
       << error;
   EXPECT_EQ(o.image, "i");
   EXPECT_EQ(o.state, "st");
@@ -36,6 +38,7 @@ TEST(CesimOptions, TakesEveryOption) {
   EXPECT_EQ(o.speed, 2.5);
   EXPECT_EQ(o.trace, "-");
   EXPECT_EQ(o.pcap, "u.pcap");
+  EXPECT_EQ(o.out, "o");
   EXPECT_TRUE(o.window);
   EXPECT_EQ(o.scenario, "-");
 }

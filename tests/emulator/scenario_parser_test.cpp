@@ -94,6 +94,8 @@ std::string show(const Command& c) {
                  },
                  [&](const ExpectTrace& r) { s << "expect trace <" << r.text << ">"; },
                  [&](const ExpectAccuracyMax& r) { s << "expect accuracy max " << r.px; },
+                 [&](const ExpectAccuracyRatio& r) { s << "expect max-ratio " << r.ratio; },
+                 [&](const Report& r) { s << "report <" << r.file << ">"; },
              },
              c);
   return s.str();
@@ -164,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"expect reg HKLM\\A Index dword:2", "expect reg HKLM\\A <Index> dword=2"},
         Good{"expect reg HKLM\\A Prefix \"UTP\"", "expect reg HKLM\\A <Prefix> text=<UTP>"},
         Good{"expect trace TAVRIN: attached", "expect trace <TAVRIN: attached>"},
-        Good{"expect accuracy max 1.5", "expect accuracy max 1.5"}));
+        Good{"expect accuracy max 1.5", "expect accuracy max 1.5"},
+        Good{"expect accuracy Max-Ratio 0.5", "expect max-ratio 0.5"},
+        Good{"report out/report one.md", "report <out/report one.md>"}));
 
 struct Bad {
   const char* line;
@@ -295,10 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"accuracy 1", "dir/s.cesim:2: accuracy: expected a grid size (2 to 64), found \"1\""},
         Bad{"expect",
             "dir/s.cesim:2: expect: expected window, no-window, msgbox, pixel, param, "
-            "reg, trace or accuracy max"},
+            "reg, trace, accuracy max or accuracy max-ratio"},
         Bad{"expect colour 1",
             "dir/s.cesim:2: expect: expected window, no-window, msgbox, "
-            "pixel, param, reg, trace or accuracy max, found \"colour\""},
+            "pixel, param, reg, trace, accuracy max or accuracy max-ratio, found \"colour\""},
         Bad{"expect window", "dir/s.cesim:2: expect: expected a window title or class"},
         Bad{"expect msgbox", "dir/s.cesim:2: expect: expected a text"},
         Bad{"expect pixel 1 2 1234567",
@@ -311,8 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"expect reg HKLM\\A Index",
             "dir/s.cesim:2: expect: expected a value: dword:N (hex) "
             "or \"text\""},
-        Bad{"expect accuracy 2", "dir/s.cesim:2: expect: expected max, found \"2\""},
-        Bad{"expect accuracy max", "dir/s.cesim:2: expect: expected a distance in pixels"}));
+        Bad{"expect accuracy 2", "dir/s.cesim:2: expect: expected max or max-ratio, found \"2\""},
+        Bad{"expect accuracy max", "dir/s.cesim:2: expect: expected a distance in pixels"},
+        Bad{"expect accuracy max-ratio half",
+            "dir/s.cesim:2: expect: expected a ratio (a number, 0 or more), found \"half\""},
+        Bad{"report", "dir/s.cesim:2: report: expected a report file name"}));
 
 TEST(ScenarioParser, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
   Script script;

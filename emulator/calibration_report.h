@@ -1,0 +1,24 @@
+// report FILE: the calibration and the accuracy measured around it, as Markdown.
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+
+#include "calibration_reference.h"
+
+namespace ce::cesim {
+
+struct ReportInput {
+  int width = 0, height = 0;
+  PanelChoice panel;
+  TableParameters table{};
+  std::span<const AccuracyResult> accuracies;
+};
+
+// "accuracy after calibration: mean 0.61 px, p95 1.10 px, max 1.40 px (affine reference
+// max 2.60 px)" for the last accuracy measured with a table written, else for the last.
+std::string accuracySummary(std::span<const AccuracyResult> accuracies);
+
+std::string calibrationReport(const ReportInput& input);
+
+}  // namespace ce::cesim
