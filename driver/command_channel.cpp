@@ -73,7 +73,7 @@ BOOL UTPCUSB::SetParameter(BYTE index, WORD value) {
   const DWORD length = BuildSetParameterReport(report, index, value);
   for (int attempt = 0; attempt < TAVRIN_SET_PARAMETER_ATTEMPTS; ++attempt) {
     // The command and the read of its reply belong together.
-    channelGate.Acquire();
+    if (!channelGate.Acquire()) return FALSE;
     SendCommandReport(reinterpret_cast<const BYTE*>(&report), length);
     BYTE reply[TAVRIN_SET_PARAMETER_CAPACITY] = {};
     Sleep(TAVRIN_SET_PARAMETER_WAIT_MS);

@@ -1,20 +1,27 @@
 #include "command_channel_gate.h"
 
-void CommandChannelGate::Acquire() {
+bool CommandChannelGate::Acquire() {
   const DWORD self = GetCurrentThreadId();
-  const DWORD start = GetTickCount();
+  std::unique_lock<std::mutex> hold(state_);
+  if (closed_) return false;
+  if (owner_ == self) {
+    // A second command before the read: the lease goes on only while nobody waits.
+    if (nextTicket_ == serving_) since_ = GetTickCount();
+    return true;
+  }
+  const uint64_t ticket = nextTicket_++;
   for (;;) {
-    {
-      std::lock_guard<std::mutex> hold(state_);
-      const DWORD now = GetTickCount();
-      if (owner_ == 0 || owner_ == self || now - since_ >= UTP_CHANNEL_LEASE_MS ||
-          now - start >= UTP_CHANNEL_LEASE_MS) {
-        owner_ = self;
-        since_ = now;
-        return;
-      }
+    if (closed_) return false;
+    const DWORD now = GetTickCount();
+    if (ticket == serving_ && (owner_ == 0 || now - since_ >= UTP_CHANNEL_LEASE_MS)) {
+      owner_ = self;
+      since_ = now;
+      ++serving_;
+      return true;
     }
+    hold.unlock();
     Sleep(1);
+    hold.lock();
   }
 }
 
@@ -26,4 +33,9 @@ bool CommandChannelGate::OwnedByCaller() {
 void CommandChannelGate::Release() {
   std::lock_guard<std::mutex> hold(state_);
   if (owner_ == GetCurrentThreadId()) owner_ = 0;
+}
+
+void CommandChannelGate::Close() {
+  std::lock_guard<std::mutex> hold(state_);
+  closed_ = true;
 }

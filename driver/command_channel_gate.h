@@ -1,27 +1,35 @@
 // Turn-taking on the command channel. One transfer at a time (`transfer`), and a
 // client's command kept together with the read of its reply: the thread that sends
 // with code 13 owns the channel until its code 14 read on the same thread. Others wait
-// for that read, but never longer than UTP_CHANNEL_LEASE_MS of device time, so a client
-// that never reads cannot hold the channel for ever.
+// for that read in the order they came, each owner for no longer than
+// UTP_CHANNEL_LEASE_MS of device time, so a client that never reads cannot hold the
+// channel for ever. Nobody else is let in before the lease has run out: a reply must
+// never reach a thread other than the one whose command it answers.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <mutex>
 
 #define UTP_CHANNEL_LEASE_MS 1000
 
 class CommandChannelGate {
  public:
-  // Returns once the calling thread owns the channel.
-  void Acquire();
+  // Returns true once the calling thread owns the channel; false once it is closed.
+  bool Acquire();
   bool OwnedByCaller();
   // Gives the channel up if the calling thread owns it.
   void Release();
+  // The instance is going away: nobody waits for a turn any more, and nobody gets one.
+  void Close();
 
   std::mutex transfer;
 
  private:
   std::mutex state_;
-  DWORD owner_ = 0;  // thread id, 0 when free
-  DWORD since_ = 0;  // tick of the owner's take
+  DWORD owner_ = 0;          // thread id, 0 when free
+  DWORD since_ = 0;          // tick of the owner's take
+  uint64_t nextTicket_ = 0;  // handed to the next thread that has to wait
+  uint64_t serving_ = 0;     // the ticket whose turn comes next
+  bool closed_ = false;
 };

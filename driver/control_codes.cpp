@@ -38,6 +38,13 @@ BOOL ReturnByte(BYTE value, BYTE* out, DWORD outLen, PDWORD actualOut) {
   return Succeed(actualOut, 1);
 }
 
+// A call that waited for its turn on the channel while the device went away fails as
+// one arriving after it does.
+BOOL DeviceGone() {
+  SetLastError(ERROR_DEV_NOT_EXIST);
+  return FALSE;
+}
+
 void StoreLittleEndian32(BYTE* out, DWORD value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(value >> (8 * i));
 }
@@ -99,12 +106,12 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
       // Without an output buffer nothing is sent: the caller could not be told anything.
       if (inLen < 1 || inLen > UTP_COMMAND_REPORT_MAX || outLen < 1) return Fail(actualOut);
       // The channel stays with this thread until it reads the reply (code 14).
-      channelGate.Acquire();
+      if (!channelGate.Acquire()) return DeviceGone();
       SendCommandReport(in, inLen);
       return ReturnByte(1, out, outLen, actualOut);
     case UTP_CODE_READ_REPLY: {
       if (outLen < 1) return Fail(actualOut);
-      if (!channelGate.OwnedByCaller()) channelGate.Acquire();
+      if (!channelGate.OwnedByCaller() && !channelGate.Acquire()) return DeviceGone();
       const DWORD n = ReceiveReplyReport(out, outLen);
       channelGate.Release();
       return Succeed(actualOut, n);

@@ -240,6 +240,49 @@ TEST_F(ChannelTurnTest, ClientThatNeverReadsBlocksOthersOnlyForTheLease) {
   EXPECT_EQ(HexText(usb.commandsSent().back()), "01 04 01 50 44 0D");
 }
 
+// Two clients wait while a third holds the channel; each, once it has its turn, pauses
+// 600 ms before its read. Neither may send while the other waits for its reply, however
+// long it has itself been waiting.
+TEST_F(ChannelTurnTest, WaitingLongDoesNotLetAClientCutIntoAnotherExchange) {
+  usb.controller = [](const Bytes& last) {
+    return Bytes{0x01, 0x01, last.size() > 3 ? last[3] : BYTE(0)};
+  };
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  auto exchange = [&](const char* command) {
+    return std::async(std::launch::async, [this, command] {
+      ioctl(UTP_CODE_SEND_COMMAND, Hex(command), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      return ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0];
+    });
+  };
+  auto second = exchange("01 04 01 50 44 0D");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto third = exchange("01 04 01 43 52 0D");
+  std::this_thread::sleep_for(std::chrono::milliseconds(850));
+  EXPECT_EQ(ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0], 'R');
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(second.get(), 'P');
+  EXPECT_EQ(third.get(), 'C');
+}
+
+TEST_F(ChannelTurnTest, ClientWaitingForItsTurnWhenTheDeviceGoesFailsAsGone) {
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  auto waiting = std::async(std::launch::async, [&] {
+    return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(detach());
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const IoResult r = waiting.get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
+  EXPECT_EQ(HexText(usb.commandsSent().back()), "01 03 01 52 0D");
+  expectNothingLeft();
+}
+
 TEST_F(ControlCodesTest, SettingsPushAndClientExchangesDoNotInterleave) {
   std::atomic<bool> attaching{true};
   auto client = std::async(std::launch::async, [&] {
