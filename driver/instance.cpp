@@ -36,7 +36,10 @@ void DestroyInstance(UTPCUSB* instance) {
     std::lock_guard<std::mutex> hold(gInstanceGate);
     if (gInstance == instance) gInstance = nullptr;
   }
+  // Calls waiting for a turn on the channel would only keep the teardown waiting.
+  instance->channelGate.Close();
   while (instance->ioUsers.load() != 0) Sleep(5);
   instance->Teardown();
+  if (instance->LeaveToReportThread()) return;
   delete instance;
 }

@@ -12,8 +12,19 @@
 #define TAVRIN_POINTER_MOVE 0x0001
 
 namespace {
+// Runs when the report thread leaves, by returning or by being unwound at termination.
+struct ReportThreadExit {
+  UTPCUSB* instance;
+  ~ReportThreadExit() {
+    if (instance->reportThreadPresence.exchange(UTP_REPORT_THREAD_OUT) ==
+        UTP_REPORT_THREAD_ABANDONED)
+      delete instance;
+  }
+};
+
 DWORD WINAPI RunReportThread(LPVOID instance) {
-  return static_cast<UTPCUSB*>(instance)->ReportThread();
+  ReportThreadExit exit{static_cast<UTPCUSB*>(instance)};
+  return exit.instance->ReportThread();
 }
 }  // namespace
 
@@ -54,6 +65,8 @@ DWORD UTPCUSB::ReportThread() {
 }
 
 BOOL UTPCUSB::IssueReportTransfer() {
+  // Once teardown has begun, the transfers are its own.
+  if (stopRequested != 0) return FALSE;
   if (interruptTransfer != nullptr) usbFuncs->lpCloseTransfer(interruptTransfer);
   DWORD length = usbInterface->lpEndpoints[0].Descriptor.wMaxPacketSize;
   if (length > TAVRIN_REPORT_BUFFER_SIZE) length = TAVRIN_REPORT_BUFFER_SIZE;
@@ -81,6 +94,8 @@ BOOL UTPCUSB::ProcessReport() {
     std::memset(reportBuffer, 0, sizeof(reportBuffer));
     return FALSE;
   }
+  // A thread that resumes after teardown gave up on it injects nothing.
+  if (stopRequested != 0) return FALSE;
   const DWORD flags = TouchReportInContact(report) ? TAVRIN_POINTER_DOWN : TAVRIN_POINTER_UP;
   const DWORD x = static_cast<DWORD>(TouchReportX(report)) << 4;
   const DWORD y = static_cast<DWORD>(TouchReportY(report)) << 4;

@@ -17,8 +17,10 @@ void UTPCUSB::Teardown() {
 
   if (reportEvent != nullptr) EventModify(reportEvent, EVENT_SET);
   if (reportThread != nullptr) {
-    if (WaitForSingleObject(reportThread, TAVRIN_THREAD_STOP_MS) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(reportThread, TAVRIN_THREAD_STOP_MS) != WAIT_OBJECT_0) {
       TerminateThread(reportThread, 0xFFFFFFFF);
+      reportThreadTerminated = true;
+    }
     CloseHandle(reportThread);
     reportThread = nullptr;
   }
@@ -44,4 +46,9 @@ void UTPCUSB::Teardown() {
   interruptPipe = nullptr;
 
   DeleteCriticalSection(&lock);
+}
+
+bool UTPCUSB::LeaveToReportThread() {
+  return reportThreadTerminated &&
+         reportThreadPresence.exchange(UTP_REPORT_THREAD_ABANDONED) == UTP_REPORT_THREAD_IN;
 }

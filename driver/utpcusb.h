@@ -21,6 +21,10 @@ struct UTPCapturePoint {
 
 #define UTP_CAPTURE_POINTS 9
 
+#define UTP_REPORT_THREAD_IN 0
+#define UTP_REPORT_THREAD_OUT 1
+#define UTP_REPORT_THREAD_ABANDONED 2
+
 class UTPCUSB {
  public:
   explicit UTPCUSB(USB_HANDLE device);
@@ -73,6 +77,14 @@ class UTPCUSB {
   USB_TRANSFER featureTransfer = nullptr;
   CommandChannelGate channelGate;
   std::atomic<LONG> ioUsers{0};
+
+  // A report thread that teardown had to terminate may still be running on a platform
+  // that ends terminated threads only at their next wait. Whichever of the two comes
+  // last, the thread on its way out or the destroy, frees the instance.
+  bool reportThreadTerminated = false;
+  std::atomic<int> reportThreadPresence{UTP_REPORT_THREAD_IN};
+  // After the teardown: true when the terminated report thread will free the instance.
+  bool LeaveToReportThread();
 
  private:
   BOOL SetSetting(BYTE& setting, LPCWSTR valueName, BYTE value, BYTE* out, DWORD outLen,

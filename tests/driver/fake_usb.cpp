@@ -318,6 +318,7 @@ BOOL FakeUsb::isComplete(USB_TRANSFER transfer) {
 }
 
 BOOL FakeUsb::status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
+  if (duringStatus) duringStatus();
   std::lock_guard hold(mutex_);
   if (statusFails) return FALSE;
   *bytes = static_cast<Transfer*>(transfer)->bytes;

@@ -52,6 +52,8 @@ class FakeUsb {
   bool interruptFails = false;
   bool vendorFails = false;
   bool statusFails = false;
+  // Runs at the start of every GetTransferStatus, on the caller's thread.
+  std::function<void()> duringStatus;
   Controller controller = AcknowledgeEverything;
 
   std::vector<ControlRecord> controls();

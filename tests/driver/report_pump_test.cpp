@@ -1,6 +1,8 @@
 // The report pump: decode of every status and report ID, lengths, packet sizes, and
 // when the report thread ends.
+#include <atomic>
 #include <cstdio>
+#include <future>
 
 #include "driver_fixture.h"
 
@@ -140,6 +142,28 @@ TEST_F(ReportPumpTest, TransferThatCannotBeIssuedEndsTheThreadNotTheDevice) {
   EXPECT_GE(FindTrace("debug", "TAVRIN::IssueInterruptTransfer Error!!!"), 0);
   // The stream device keeps working.
   EXPECT_TRUE(ioctl(7, {}, 1).ok);
+}
+
+// The platform ends a terminated thread only at its next wait: a report thread held up
+// past the teardown's wait resumes after its instance was torn down.
+TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  std::atomic<bool> held{false};
+  usb.duringStatus = [&] {
+    held = true;
+    resumed.wait();
+  };
+  start();
+  usb.completeInterrupt(Hex("02 01 00 01 00 02"));
+  ASSERT_TRUE(Eventually([&] { return held.load(); }));
+  const size_t issued = usb.interruptsIssued();
+  EXPECT_TRUE(detach());
+  resume.set_value();
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_TRUE(TraceLines("pointer").empty());
+  EXPECT_EQ(usb.interruptsIssued(), issued);
+  expectNothingLeft();
 }
 
 TEST_F(ReportPumpTest, UnplugWithTransferPendingEndsThreadAndInjectsNothing) {
