@@ -1,0 +1,144 @@
+// Eight programs exchange their own commands on UTP1: and change settings while the
+// controller streams touch reports at 1 kHz and is unplugged and plugged in again a
+// hundred times. Every reply a program reads must be the reply to its own command, and
+// after the last unplug nothing of the driver may be left.
+#include <ce/clock.h>
+#include <ce/trace.h>
+#include <ce/usb_host.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "driver_image.h"
+#include "live_objects.h"
+#include "stress_client.h"
+#include "tag_revealing_controller.h"
+#include "utp_commands.h"
+#include "watchdog.h"
+
+namespace stress {
+namespace {
+
+constexpr int kClients = 8;
+constexpr int kPlugs = 100;
+constexpr int kReportsPerSecond = 1000;
+constexpr double kClockSpeed = 20;
+constexpr auto kCycleBound = std::chrono::seconds(60);
+constexpr uint32_t kLongestStayMs = 300;  // device time plugged in after the attach
+constexpr BYTE kFirstClientIndex = 0x50;
+
+// Tags of the driver's own "SP" pushes at attach, for every value the clients may set.
+std::set<uint8_t> PushTags() {
+  std::set<uint8_t> tags;
+  for (WORD value = 0; value < 4; ++value)
+    for (BYTE index :
+         {UTP_PARAM_REPORT_MODE, UTP_PARAM_ROTATION, UTP_PARAM_HID_MODE, UTP_PARAM_ENABLE_RIGHT})
+      tags.insert(ReplyTag(campaign::SetParameterCommand(index, value)));
+  return tags;
+}
+
+// Each client its own parameter and value, chosen so that no two commands of the test,
+// the driver's included, share a reply tag.
+std::vector<ClientPlan> MakePlans() {
+  std::set<uint8_t> taken = PushTags();
+  std::vector<ClientPlan> plans;
+  for (int i = 0; i < kClients; ++i) {
+    ClientPlan plan{};
+    plan.index = static_cast<BYTE>(kFirstClientIndex + i);
+    plan.getCommand = campaign::GetParameterCommand(plan.index);
+    plan.getTag = ReplyTag(plan.getCommand);
+    EXPECT_TRUE(taken.insert(plan.getTag).second) << "GP of client " << i;
+    for (plan.value = static_cast<WORD>(0x1000 * (i + 1));; ++plan.value) {
+      plan.setCommand = campaign::SetParameterCommand(plan.index, plan.value);
+      plan.setTag = ReplyTag(plan.setCommand);
+      if (taken.insert(plan.setTag).second) break;
+    }
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+size_t PointerEvents() {
+  size_t count = 0;
+  for (const ce::trace::Line& line : ce::trace::lines()) count += line.kind == "pointer";
+  return count;
+}
+
+// Until the stack has run USBDeviceAttach; true when the driver took the device.
+bool AttachAccepted(int id) {
+  while (!ce::trace::contains("attach TAVRIN1.dll accepted="))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return ce::usb::accepted(id);
+}
+
+TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
+  ce::clock::setSpeed(kClockSpeed);
+  driver_test::DriverImage image(driver_test::ArmBuild7643());
+  ASSERT_NE(image.module(), nullptr);
+  const std::vector<ClientPlan> plans = MakePlans();
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  ce::device::ControllerConfig config;
+  config.replyTags = true;
+  config.faults.rateHz = kReportsPerSecond;
+  std::string error;
+  auto controller = ce::device::TouchController::create(config, error);
+  ASSERT_NE(controller, nullptr) << error;
+  auto device = std::make_shared<TagRevealingController>(controller);
+
+  const campaign::LiveObjects live;
+  campaign::Watchdog watchdog(kCycleBound);
+  std::atomic<bool> stop{false};
+  std::vector<std::unique_ptr<StressClient>> clients;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<StressClient>(plans[i], i));
+    threads.emplace_back([client = clients.back().get(), &stop] { client->run(stop); });
+  }
+
+  controller->penDown(320, 240);
+  size_t pointerEvents = 0;
+  int accepted = 0;
+  for (int plug = 0; plug < kPlugs; ++plug) {
+    watchdog.arm("stress plug " + std::to_string(plug));
+    ce::trace::clear();
+    const int id = ce::usb::plug(device);
+    accepted += AttachAccepted(id);
+    ce::clock::sleepMs(static_cast<uint32_t>(plug * 37 % kLongestStayMs));
+    ce::usb::unplug(id);
+    pointerEvents += PointerEvents();
+  }
+  watchdog.arm("stress clients' end");
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  controller->penUp();
+  watchdog.disarm();
+
+  EXPECT_EQ(accepted, kPlugs);
+  EXPECT_EQ(live.leftOver(), "");
+  campaign::StreamClient probe;
+  EXPECT_FALSE(probe.open());
+  EXPECT_EQ(probe.openError(), static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
+  EXPECT_GT(pointerEvents, 0u);
+  int checked = 0;
+  int empty = 0;
+  int settings = 0;
+  for (const auto& client : clients) {
+    EXPECT_EQ(client->fault(), "");
+    EXPECT_GT(client->checkedReplies(), 0);
+    checked += client->checkedReplies();
+    empty += client->emptyReplies();
+    settings += client->settingCalls();
+  }
+  std::printf(
+      "stress: %d plugs, %d replies checked, %d empty, %d setting calls, %zu pointer "
+      "events\n",
+      kPlugs, checked, empty, settings, pointerEvents);
+}
+
+}  // namespace
+}  // namespace stress
