@@ -37,12 +37,13 @@ std::optional<AffineReference> affineReference(const Controller& controller, int
   std::optional<ce::device::PanelProfile> profile = ce::device::panelProfile(panel->profile);
   if (!profile) return std::nullopt;
 
-  // Fitted to the centres of the target pixels: those are what the pen touched.
+  // Fitted to the target pixels as the tool drew them, so that a reading maps to the
+  // pointer's coordinates: a pointer at x lies in pixel floor(x), as the table's do.
   std::vector<AffineSample> samples;
   for (int k = 0; k < int(kCalibrationTargets.size()); ++k) {
     const CalibrationTarget& t = kCalibrationTargets[k];
     samples.push_back({targetReading(*table, k),
-                       {targetPixel(width, t.x) + 0.5, targetPixel(height, t.y) + 0.5}});
+                       {double(targetPixel(width, t.x)), double(targetPixel(height, t.y))}});
   }
   std::optional<AffineMap> map = fitAffine(samples);
   if (!map) return std::nullopt;

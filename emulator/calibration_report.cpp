@@ -69,7 +69,7 @@ void referenceSection(std::string& out, std::span<const AccuracyResult> accuraci
   out +=
       "What the nine calibration readings below would give with the affine calibration that "
       "desktop tools use: screen = A · raw + b, fitted by least squares on all nine (each "
-      "reading against the centre of its target's pixel), then applied at every pen position "
+      "reading against its target's pixel), then applied at every pen position "
       "of the same grid to the panel model's noise-free reading of that pixel. The nine-point "
       "table follows the panel's warp between the targets; the affine fit cannot.\n\n";
   if (!reference) {
