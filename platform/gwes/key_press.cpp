@@ -42,9 +42,9 @@ int keyCode(std::string_view name) {
 
 namespace ce::windows {
 
-bool pressKey(std::string_view spec, std::string& error) {
+bool pressKey(std::string_view keys, std::string& error) {
   std::vector<BYTE> modifiers;
-  std::string_view rest = spec;
+  std::string_view rest = keys;
   for (;;) {
     size_t plus = rest.find('+');
     if (plus == std::string_view::npos || plus + 1 >= rest.size()) break;
@@ -61,7 +61,7 @@ bool pressKey(std::string_view spec, std::string& error) {
   }
   int vk = keyCode(rest);
   if (!vk) {
-    error = "unknown key \"" + std::string(spec) + "\"";
+    error = "unknown key \"" + std::string(keys) + "\"";
     return false;
   }
   for (BYTE m : modifiers) keybd_event(m, 0, 0, 0);

@@ -163,11 +163,12 @@ typedef const USB_DRIVER_SETTINGS* LPCUSB_DRIVER_SETTINGS;
 
 typedef DWORD(CALLBACK* LPTRANSFER_NOTIFY_ROUTINE)(LPVOID lpvNotifyParameter);
 typedef BOOL(CALLBACK* LPDEVICE_NOTIFY_ROUTINE)(LPVOID lpvNotifyParameter, DWORD dwCode,
-                                                 LPDWORD* dwInfo1, LPDWORD* dwInfo2,
-                                                 LPDWORD* dwInfo3, LPDWORD* dwInfo4);
+                                                LPDWORD* dwInfo1, LPDWORD* dwInfo2,
+                                                LPDWORD* dwInfo3, LPDWORD* dwInfo4);
 
-typedef LPCUSB_DEVICE(*LPGET_DEVICE_INFO)(USB_HANDLE hDevice);
-typedef USB_PIPE (*LPOPEN_PIPE)(USB_HANDLE hDevice, LPCUSB_ENDPOINT_DESCRIPTOR lpEndpointDescriptor);
+typedef LPCUSB_DEVICE (*LPGET_DEVICE_INFO)(USB_HANDLE hDevice);
+typedef USB_PIPE (*LPOPEN_PIPE)(USB_HANDLE hDevice,
+                                LPCUSB_ENDPOINT_DESCRIPTOR lpEndpointDescriptor);
 typedef BOOL (*LPCLOSE_PIPE)(USB_PIPE hPipe);
 typedef USB_TRANSFER (*LPISSUE_VENDOR_TRANSFER)(USB_HANDLE hDevice,
                                                 LPTRANSFER_NOTIFY_ROUTINE lpStartAddress,

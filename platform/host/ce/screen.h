@@ -11,9 +11,9 @@ void init(int width, int height);  // default 640 x 480, cleared to black
 int width();
 int height();
 
-uint32_t pixel(int x, int y);        // 0x00RRGGBB
-std::vector<uint32_t> snapshot();    // every pixel, under the screen's lock
-uint64_t generation();               // grows with every change (for the desktop window)
+uint32_t pixel(int x, int y);      // 0x00RRGGBB
+std::vector<uint32_t> snapshot();  // every pixel, under the screen's lock
+uint64_t generation();             // grows with every change (for the desktop window)
 
 bool writePng(const std::filesystem::path& file, std::string& error);
 

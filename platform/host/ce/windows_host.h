@@ -38,7 +38,7 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
 
 // A key press through keybd_event: "L", "Esc", "Enter", "Tab", "Space", "F4", "/",
 // with "Alt+", "Shift+" or "Ctrl+" in front. False with a message for an unknown key.
-bool pressKey(std::string_view spec, std::string& error);
+bool pressKey(std::string_view keys, std::string& error);
 // Block until every pointer and key event given so far has become window messages.
 void waitInputProcessed();
 
