@@ -50,8 +50,8 @@ void StoreLittleEndian32(BYTE* out, DWORD value) {
 }
 }  // namespace
 
-BOOL UTPCUSB::SetSetting(BYTE& setting, LPCWSTR valueName, BYTE value, BYTE* out, DWORD outLen,
-                         PDWORD actualOut) {
+BOOL UTPCUSB::SetSetting(std::atomic<BYTE>& setting, LPCWSTR valueName, BYTE value, BYTE* out,
+                         DWORD outLen, PDWORD actualOut) {
   setting = value;
   if (!WriteSettingValue(valueName, value)) return Fail(actualOut);
   return ReturnByte(1, out, outLen, actualOut);
@@ -127,10 +127,10 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
     case UTP_CODE_GET_CAPTURED_POINT:
       if (outLen < TAVRIN_CAPTURED_POINT_SIZE) return Fail(actualOut);
       std::memset(out, 0, TAVRIN_CAPTURED_POINT_SIZE);
-      if (captureValid == 1 && capturePointIndex < UTP_CAPTURE_POINTS) {
+      if (const BYTE index = capturePointIndex; captureValid == 1 && index < UTP_CAPTURE_POINTS) {
         out[0] = 1;
-        StoreLittleEndian32(out + 1, static_cast<DWORD>(capturePoints[capturePointIndex].x));
-        StoreLittleEndian32(out + 5, static_cast<DWORD>(capturePoints[capturePointIndex].y));
+        StoreLittleEndian32(out + 1, static_cast<DWORD>(capturePoints[index].x));
+        StoreLittleEndian32(out + 5, static_cast<DWORD>(capturePoints[index].y));
       }
       return Succeed(actualOut, TAVRIN_CAPTURED_POINT_SIZE);
     case UTP_CODE_START_CAPTURE:
@@ -141,7 +141,8 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
       captureValid = 0;
       captureDone = 0;
       captureArmed = 1;
-      capturePoints[capturePointIndex] = UTPCapturePoint{};
+      capturePoints[in[1]].x = 0;
+      capturePoints[in[1]].y = 0;
       return Succeed(actualOut, 0);
     case UTP_CODE_IS_CAPTURE_DONE:
       return ReturnByte(captureDone == 1 ? 1 : 0, out, outLen, actualOut);

@@ -15,8 +15,8 @@ struct UTPQueueNode {
 };
 
 struct UTPCapturePoint {
-  LONG x;
-  LONG y;
+  std::atomic<LONG> x{0};
+  std::atomic<LONG> y{0};
 };
 
 #define UTP_CAPTURE_POINTS 9
@@ -58,19 +58,21 @@ class UTPCUSB {
   LPCUSB_INTERFACE usbInterface = nullptr;
   UTPQueueNode* queueHead = nullptr;
   UTPQueueNode* queueTail = nullptr;
-  DWORD queueCount = 0;
+  std::atomic<DWORD> queueCount{0};
   BYTE reportBuffer[8] = {};
   HANDLE commandEvent = nullptr;
-  DWORD captureValid = 0;
-  UTPCapturePoint capturePoints[UTP_CAPTURE_POINTS] = {};
-  BYTE captureParam = 0;
-  BYTE capturePointIndex = 0;
-  DWORD captureDone = 0;
-  DWORD captureArmed = 0;
-  BYTE ReportMode = 0;
-  BYTE Rotation = 0;
-  BYTE HIDMode = 0;
-  BYTE EnableRight = 0;
+  // Client threads, the attach and the report thread may meet on these single values
+  // without a lock: each is read and written whole.
+  std::atomic<DWORD> captureValid{0};
+  UTPCapturePoint capturePoints[UTP_CAPTURE_POINTS];
+  std::atomic<BYTE> captureParam{0};
+  std::atomic<BYTE> capturePointIndex{0};
+  std::atomic<DWORD> captureDone{0};
+  std::atomic<DWORD> captureArmed{0};
+  std::atomic<BYTE> ReportMode{0};
+  std::atomic<BYTE> Rotation{0};
+  std::atomic<BYTE> HIDMode{0};
+  std::atomic<BYTE> EnableRight{0};
 
   // Beyond the record proper: the attach-time feature request, kept so teardown can
   // release it; the command channel's turn-taking; control-code calls in flight.
@@ -87,8 +89,8 @@ class UTPCUSB {
   bool LeaveToReportThread();
 
  private:
-  BOOL SetSetting(BYTE& setting, LPCWSTR valueName, BYTE value, BYTE* out, DWORD outLen,
-                  PDWORD actualOut);
+  BOOL SetSetting(std::atomic<BYTE>& setting, LPCWSTR valueName, BYTE value, BYTE* out,
+                  DWORD outLen, PDWORD actualOut);
   BOOL ClearQueue(BYTE* out, DWORD outLen, PDWORD actualOut);
 };
 

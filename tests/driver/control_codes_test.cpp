@@ -283,6 +283,42 @@ TEST_F(ChannelTurnTest, ClientWaitingForItsTurnWhenTheDeviceGoesFailsAsGone) {
   expectNothingLeft();
 }
 
+// Settings, the queue and the capture are single values without a lock: clients may
+// change and read them beside each other and beside the attach's settings load.
+TEST_F(ControlCodesTest, SettingAndCaptureCodesRunBesideEachOtherAndTheAttach) {
+  struct Call {
+    DWORD code;
+    Bytes in;
+    DWORD outLen;
+  };
+  const Call calls[] = {{UTP_CODE_SET_ROTATION, {2}, 1},     {UTP_CODE_SET_REPORT_MODE, {1}, 1},
+                        {UTP_CODE_SET_HID_MODE, {9}, 1},     {UTP_CODE_GET_ROTATION, {}, 1},
+                        {UTP_CODE_GET_REPORT_MODE, {}, 1},   {UTP_CODE_GET_HID_MODE, {}, 1},
+                        {UTP_CODE_START_CAPTURE, {5, 2}, 0}, {UTP_CODE_GET_CAPTURED_POINT, {}, 9},
+                        {UTP_CODE_IS_CAPTURE_DONE, {}, 1},   {UTP_CODE_GET_QUEUE_COUNT, {}, 4},
+                        {UTP_CODE_CLEAR_QUEUE, {}, 1}};
+  std::atomic<bool> attaching{true};
+  auto client = [&] {
+    return std::async(std::launch::async, [&] {
+      int wrong = 0;
+      while (attaching) {
+        for (const Call& call : calls) {
+          const IoResult r = ioctl(call.code, call.in, call.outLen);
+          wrong += !r.ok && r.error != ERROR_DEV_NOT_EXIST;  // before the instance exists
+        }
+      }
+      return wrong;
+    });
+  };
+  auto first = client();
+  auto second = client();
+  EXPECT_TRUE(attach());
+  attaching = false;
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(second.get(), 0);
+  EXPECT_LE(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out[0], 3);
+}
+
 TEST_F(ControlCodesTest, SettingsPushAndClientExchangesDoNotInterleave) {
   std::atomic<bool> attaching{true};
   auto client = std::async(std::launch::async, [&] {
