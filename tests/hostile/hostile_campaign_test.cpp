@@ -22,13 +22,15 @@
 namespace hostile {
 namespace {
 
+// Sanitizers slow every thread down; device time must not outrun them by as much.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int kDevices = 300;
+constexpr double kClockSpeed = 25;
 #else
 constexpr int kDevices = 3000;
+constexpr double kClockSpeed = 100;
 #endif
 constexpr uint64_t kFirstSeed = 20261220;
-constexpr double kClockSpeed = 100;
 constexpr auto kCycleBound = std::chrono::seconds(30);
 constexpr uint32_t kIdleDeviceMs = 600000;
 constexpr int kLatestUnplug = 80;  // in requests, packets and exchanges after the plug
@@ -40,6 +42,7 @@ struct Totals {
   int exchanges = 0;
   int calls = 0;
   size_t pointerEvents = 0;
+  int terminatedThreads = 0;
 };
 
 size_t PointerEvents() {
@@ -50,7 +53,8 @@ size_t PointerEvents() {
 
 // HOSTILE_SEED=<n> replays the one cycle a failure names.
 std::vector<uint64_t> Seeds() {
-  if (const char* replay = std::getenv("HOSTILE_SEED")) return {std::strtoull(replay, nullptr, 10)};
+  if (const char* replay = std::getenv("HOSTILE_SEED"); replay != nullptr && *replay != 0)
+    return {std::strtoull(replay, nullptr, 10)};
   std::vector<uint64_t> seeds;
   for (int i = 0; i < kDevices; ++i) seeds.push_back(kFirstSeed + static_cast<uint64_t>(i));
   return seeds;
@@ -90,6 +94,9 @@ void RunCycle(uint64_t seed, Totals& totals) {
   const bool attachReturned = ce::trace::contains("attach TAVRIN1.dll");
   ce::usb::unplug(id);
   const size_t pointersAtUnplug = PointerEvents();
+  // A report thread ends before the teardown goes on, unless the teardown gave up waiting
+  // and terminated it; the platform then stops it only at its next wait.
+  const bool terminated = live.above("threads") > 0;
   stop = true;
   for (std::thread& thread : threads) thread.join();
   EXPECT_TRUE(ce::usb::waitIdle(kIdleDeviceMs));
@@ -99,7 +106,9 @@ void RunCycle(uint64_t seed, Totals& totals) {
   campaign::StreamClient probe;
   EXPECT_FALSE(probe.open());
   EXPECT_EQ(probe.openError(), static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
-  EXPECT_EQ(PointerEvents(), pointersAtUnplug) << "pointer events after the unplug";
+  if (!terminated) {
+    EXPECT_EQ(PointerEvents(), pointersAtUnplug) << "pointer events after the unplug";
+  }
   if (accepted) {
     EXPECT_TRUE(ce::trace::contains("detach TAVRIN1.dll notified=1"));
   }
@@ -118,6 +127,7 @@ void RunCycle(uint64_t seed, Totals& totals) {
   totals.accepted += accepted;
   totals.exchanges += exchanges;
   totals.pointerEvents += pointersAtUnplug;
+  totals.terminatedThreads += terminated;
 }
 
 TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing) {
@@ -134,8 +144,9 @@ TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing
   watchdog.disarm();
   std::printf(
       "hostile campaign: %d devices plugged, %d accepted, %d exchanges, %d client calls, "
-      "%zu pointer events\n",
-      totals.plugged, totals.accepted, totals.exchanges, totals.calls, totals.pointerEvents);
+      "%zu pointer events, %d report threads terminated\n",
+      totals.plugged, totals.accepted, totals.exchanges, totals.calls, totals.pointerEvents,
+      totals.terminatedThreads);
   ::testing::Test::RecordProperty("devices", totals.plugged);
   ::testing::Test::RecordProperty("exchanges", totals.exchanges);
 }

@@ -22,6 +22,12 @@ bool UntouchedFrom(const IoResult& r, size_t from) {
   return true;
 }
 
+bool AllZero(const IoResult& r, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (r.out[i] != 0) return false;
+  return true;
+}
+
 bool Refused(const IoResult& r) {
   return !r.ok && r.bytes == 0 && r.error == 0;
 }
@@ -43,9 +49,30 @@ std::string Misanswer(DWORD code, const Bytes& in, DWORD outLen, const IoResult&
       case UTP_CODE_SET_HID_MODE:
         if (in.empty() || outLen < 1) return Refused(r);
         return r.ok && r.bytes == 1 && r.out[0] == 1;
+      case UTP_CODE_GET_ROTATION:
+      case UTP_CODE_GET_REPORT_MODE:
+        if (outLen < 1) return Refused(r);
+        return r.ok && r.bytes == 1;
       case UTP_CODE_GET_HID_MODE:
         if (outLen < 1) return Refused(r);
         return r.ok && r.bytes == 1 && r.out[0] <= 3;
+      case UTP_CODE_GET_QUEUE_COUNT:  // nothing feeds the queue, nothing completes a capture
+        if (outLen < 4) return Refused(r);
+        return r.ok && r.bytes == 4 && AllZero(r, 4);
+      case UTP_CODE_CLEAR_QUEUE:
+        if (outLen < 1) return Refused(r);
+        return r.ok && r.bytes == 1 && r.out[0] == 1;
+      case UTP_CODE_GET_CAPTURED_POINT:
+        if (outLen < 9) return Refused(r);
+        return r.ok && r.bytes == 9 && AllZero(r, 9);
+      case UTP_CODE_START_CAPTURE:
+        if (in.size() < 2 || in[1] >= 9) return Refused(r);
+        return r.ok && r.bytes == 0;
+      case UTP_CODE_IS_CAPTURE_DONE:
+        if (outLen < 1) return Refused(r);
+        return r.ok && r.bytes == 1 && r.out[0] == 0;
+      case UTP_CODE_RESERVED:
+        return Refused(r);
       default:
         return !r.ok && r.error == ERROR_INVALID_PARAMETER && r.bytes == kBytesUntouched;
     }
@@ -99,7 +126,7 @@ bool HostileClient::exchange(const Bytes& command) {
 }
 
 bool HostileClient::step() {
-  switch (random_.weighted({30, 20, 10, 10, 15, 5, 10})) {
+  switch (random_.weighted({30, 20, 10, 10, 15, 10, 5})) {
     case 0:
       return exchange(campaign::GetParameterCommand(random_.byte()));
     case 1:
@@ -114,8 +141,13 @@ bool HostileClient::step() {
       return call(random_.oneOf<DWORD>(
                       {UTP_CODE_SET_ROTATION, UTP_CODE_SET_REPORT_MODE, UTP_CODE_SET_HID_MODE}),
                   random_.bytes(random_.between(0, 2)), static_cast<DWORD>(random_.between(0, 2)));
-    case 5:
-      return call(UTP_CODE_GET_HID_MODE, {}, static_cast<DWORD>(random_.between(0, 2)));
+    case 5:  // the getters, the pending queue and the point capture
+      return call(random_.oneOf<DWORD>(
+                      {UTP_CODE_RESERVED, UTP_CODE_GET_ROTATION, UTP_CODE_GET_REPORT_MODE,
+                       UTP_CODE_GET_QUEUE_COUNT, UTP_CODE_CLEAR_QUEUE, UTP_CODE_GET_CAPTURED_POINT,
+                       UTP_CODE_START_CAPTURE, UTP_CODE_IS_CAPTURE_DONE, UTP_CODE_GET_HID_MODE}),
+                  {random_.byte(), static_cast<BYTE>(random_.between(0, 10))},
+                  static_cast<DWORD>(random_.between(0, 10)));
     default:
       return call(random_.oneOf<DWORD>({0, 2, 5, 21, 24, 26, 1000}), random_.bytes(2), 4);
   }

@@ -16,6 +16,10 @@ LiveObjects::LiveObjects() {
   for (const char* name : kWatched) baseline_[name] = ce::live::count(name);
 }
 
+int64_t LiveObjects::above(const char* name) const {
+  return ce::live::count(name) - baseline_.at(name);
+}
+
 std::string LiveObjects::leftOver() const {
   const auto until = std::chrono::steady_clock::now() + kThreadGrace;
   while (ce::live::count("threads") > baseline_.at("threads") &&
