@@ -7,6 +7,7 @@
 #include <ce/usb_host.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -26,7 +27,7 @@ namespace {
 constexpr int kClients = 8;
 constexpr int kPlugs = 100;
 constexpr int kReportsPerSecond = 1000;
-constexpr double kClockSpeed = 20;
+constexpr double kClockSpeed = 10;
 constexpr auto kCycleBound = std::chrono::seconds(60);
 constexpr uint32_t kLongestStayMs = 300;  // device time plugged in after the attach
 constexpr BYTE kFirstClientIndex = 0x50;
@@ -102,13 +103,16 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
 
   controller->penDown(320, 240);
   size_t pointerEvents = 0;
+  uint32_t pumpedMs = 0;  // device time plugged in after the attach
   int accepted = 0;
   for (int plug = 0; plug < kPlugs; ++plug) {
     watchdog.arm("stress plug " + std::to_string(plug));
     ce::trace::clear();
     const int id = ce::usb::plug(device);
     accepted += AttachAccepted(id);
-    ce::clock::sleepMs(static_cast<uint32_t>(plug * 37 % kLongestStayMs));
+    const uint32_t stay = static_cast<uint32_t>(plug * 37 % kLongestStayMs);
+    ce::clock::sleepMs(stay);
+    pumpedMs += stay;
     ce::usb::unplug(id);
     pointerEvents += PointerEvents();
   }
@@ -135,9 +139,10 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
     settings += client->settingCalls();
   }
   std::printf(
-      "stress: %d plugs, %d replies checked, %d empty, %d setting calls, %zu pointer "
-      "events\n",
-      kPlugs, checked, empty, settings, pointerEvents);
+      "stress: %d plugs, %d replies checked, %d empty, %d setting calls, %zu pointer events "
+      "(%.0f reports a second of device time attached)\n",
+      kPlugs, checked, empty, settings, pointerEvents,
+      static_cast<double>(pointerEvents / 2) * 1000.0 / std::max<uint32_t>(pumpedMs, 1));
 }
 
 }  // namespace
