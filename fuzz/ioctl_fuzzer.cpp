@@ -1,4 +1,4 @@
-// UTP_IOControl with any code, any lengths and buffers (null or not), the controller's
+// UTP_IOControl with any codes, any lengths and buffers (null or not), the controller's
 // reply any 12 bytes. Buffers are exactly as long as the lengths given, so a touch past
 // them is caught; the count of bytes returned never exceeds the output length.
 #include <cstdlib>
@@ -22,13 +22,9 @@ void CreateClientKey() {
   if (key != nullptr) RegCloseKey(key);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (CreateClientKey(), fuzz::fuzzedInstance(), true);
-  (void)ready;
+// One call: its code, lengths, which pointers are null, the reply and the input bytes.
+void CallOnce(fuzz::Input& input) {
   fuzz::FakeTransfers& f = fuzz::fakeTransfers();
-  fuzz::Input input(data, size);
   // Mostly the codes the driver knows, sometimes anything.
   const uint8_t codeByte = input.byte();
   const DWORD code = (codeByte & 0x80) != 0 ? input.u32() : codeByte % 32;
@@ -44,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 out.empty() ? nullptr : out.data(), outLen, (nulls & 4) != 0 ? nullptr : &actual);
 
   if (actual != kUntouched && actual > out.size()) std::abort();
+}
+
+}  // namespace
+
+// A sequence of calls, so that one call meets the state another left (a capture started,
+// a command sent and its reply not yet read).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (CreateClientKey(), fuzz::fuzzedInstance(), true);
+  (void)ready;
+  fuzz::Input input(data, size);
+  do {
+    CallOnce(input);
+  } while (!input.rest().empty());
   fuzz::forgetOutput();
   return 0;
 }

@@ -14,13 +14,18 @@ void markDeleted(Key& key) {
   for (auto& child : key.children) markDeleted(*child);
 }
 
+// The first child whose folded name is not below `name`: children are kept in that order.
+auto firstNotBelow(const std::vector<std::shared_ptr<Key>>& children, std::u16string_view name) {
+  return std::lower_bound(children.begin(), children.end(), name, [](const auto& c, auto n) {
+    return ce::text::compareFolded(c->name, n) < 0;
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<Key> Key::child(std::u16string_view childName) const {
-  for (const auto& c : children) {
-    if (ce::text::equalFolded(c->name, childName)) return c;
-  }
-  return nullptr;
+  auto at = firstNotBelow(children, childName);
+  return at != children.end() && ce::text::equalFolded((*at)->name, childName) ? *at : nullptr;
 }
 
 std::shared_ptr<Key> Key::addChild(std::u16string_view childName,
@@ -28,10 +33,7 @@ std::shared_ptr<Key> Key::addChild(std::u16string_view childName,
   auto created = std::make_shared<Key>();
   created->name = std::u16string(childName);
   created->parent = self;
-  auto at = std::find_if(children.begin(), children.end(), [&](const auto& c) {
-    return ce::text::compareFolded(c->name, childName) > 0;
-  });
-  children.insert(at, created);
+  children.insert(firstNotBelow(children, childName), created);
   return created;
 }
 
