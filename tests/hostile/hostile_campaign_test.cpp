@@ -43,6 +43,7 @@ struct Totals {
   int calls = 0;
   size_t pointerEvents = 0;
   int terminatedThreads = 0;
+  int unpluggedDuringAttach = 0;
 };
 
 size_t PointerEvents() {
@@ -92,6 +93,7 @@ void RunCycle(uint64_t seed, Totals& totals) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   const bool attachReturned = ce::trace::contains("attach TAVRIN1.dll");
+  const bool duringAttach = !attachReturned && ce::trace::contains("TAVRIN: Had UTPCUSB instance");
   ce::usb::unplug(id);
   const size_t pointersAtUnplug = PointerEvents();
   // A report thread ends before the teardown goes on, unless the teardown gave up waiting
@@ -128,6 +130,7 @@ void RunCycle(uint64_t seed, Totals& totals) {
   totals.exchanges += exchanges;
   totals.pointerEvents += pointersAtUnplug;
   totals.terminatedThreads += terminated;
+  totals.unpluggedDuringAttach += duringAttach;
 }
 
 TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing) {
@@ -143,10 +146,10 @@ TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing
   }
   watchdog.disarm();
   std::printf(
-      "hostile campaign: %d devices plugged, %d accepted, %d exchanges, %d client calls, "
-      "%zu pointer events, %d report threads terminated\n",
-      totals.plugged, totals.accepted, totals.exchanges, totals.calls, totals.pointerEvents,
-      totals.terminatedThreads);
+      "hostile campaign: %d devices plugged (%d pulled out during the attach), %d accepted, %d "
+      "exchanges, %d client calls, %zu pointer events, %d report threads terminated\n",
+      totals.plugged, totals.unpluggedDuringAttach, totals.accepted, totals.exchanges, totals.calls,
+      totals.pointerEvents, totals.terminatedThreads);
   ::testing::Test::RecordProperty("devices", totals.plugged);
   ::testing::Test::RecordProperty("exchanges", totals.exchanges);
 }
