@@ -111,6 +111,14 @@ std::optional<uint16_t> Controller::parameter(uint8_t index) const {
   return device_->parameter(index);
 }
 
+std::optional<TableParameters> Controller::table() const {
+  std::lock_guard lock(mutex_);
+  if (!device_) return std::nullopt;
+  TableParameters table{};
+  for (size_t p = 0; p < table.size(); ++p) table[p] = device_->parameter(static_cast<uint8_t>(p));
+  return table;
+}
+
 std::optional<PanelChoice> Controller::panel() const {
   std::lock_guard lock(mutex_);
   if (!device_) return std::nullopt;

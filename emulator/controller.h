@@ -1,6 +1,7 @@
 // The one virtual controller cesim may have plugged in, and its pen. The scenario thread
 // and the desktop window both use it, so every call takes its lock.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,9 @@ struct PanelChoice {
   std::string profile = "typical";
   std::optional<double> noise;
 };
+
+// Parameters 0x00..0x31: the linearization table a calibration writes.
+using TableParameters = std::array<uint16_t, 50>;
 
 // What the device model finds wrong with a plug line's faults or a panel line's profile
 // (empty when nothing), so a bad line stops the scenario before it runs.
@@ -52,6 +56,7 @@ class Controller {
   bool penUp();
 
   std::optional<uint16_t> parameter(uint8_t index) const;
+  std::optional<TableParameters> table() const;
   // The panel it was plugged with; nullopt when nothing is plugged.
   std::optional<PanelChoice> panel() const;
 

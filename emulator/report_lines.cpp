@@ -27,7 +27,7 @@ Outcome perform(Session& s, const sc::ExpectAccuracyRatio& line) {
 }
 
 Outcome perform(Session& s, const sc::Report& line) {
-  std::optional<TableParameters> table = readTable(s.controller);
+  std::optional<TableParameters> table = s.controller.table();
   std::optional<PanelChoice> panel = s.controller.panel();
   if (!table || !panel) return failed("expected a plugged controller to read the table from");
   std::string file = outputFile(s, line.file).string();
