@@ -1,4 +1,5 @@
-// The capture of a core-only build, which has no libpcap for its target: it never opens.
+// The capture of a core-only build, which has no libpcap for its target: it never opens,
+// so its handles stay null.
 #include "usb/usbmon_capture.h"
 
 namespace ce::usb {
@@ -10,10 +11,15 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   return false;
 }
 
-void UsbmonCapture::close() {}
+void UsbmonCapture::close() {
+  std::lock_guard lock(mutex_);
+  pcap_ = nullptr;
+  dumper_ = nullptr;
+}
 
 bool UsbmonCapture::isOpen() const {
-  return false;
+  std::lock_guard lock(mutex_);
+  return dumper_ != nullptr;
 }
 
 void UsbmonCapture::write(const UsbmonEvent& event) {}
