@@ -33,7 +33,7 @@ BOOL UTPCUSB::StartReportPump(LPCUSB_INTERFACE usbInterfaceRecord) {
   LPCUSB_ENDPOINT endpoint = &usbInterface->lpEndpoints[0];
   if ((endpoint->Descriptor.bmAttributes & USB_ENDPOINT_TYPE_MASK) != USB_ENDPOINT_TYPE_INTERRUPT)
     return FALSE;
-  interruptPipe = usbFuncs->lpOpenPipe(usbDevice, &endpoint->Descriptor);
+  interruptPipe = usbFuncs.load()->lpOpenPipe(usbDevice, &endpoint->Descriptor);
   if (interruptPipe == nullptr) {
     NKDbgPrintfW(TEXT("TAVRIN: Error opening interrupt pipe\r\n"));
     return FALSE;
@@ -58,7 +58,7 @@ DWORD UTPCUSB::ReportThread() {
     WaitForSingleObject(reportEvent, INFINITE);
     if (stopRequested != 0) break;
     Sleep(0);
-    if (!usbFuncs->lpIsTransferComplete(interruptTransfer)) break;
+    if (!usbFuncs.load()->lpIsTransferComplete(interruptTransfer)) break;
     if (!ProcessReport()) break;
   }
   return 0;
@@ -67,12 +67,12 @@ DWORD UTPCUSB::ReportThread() {
 BOOL UTPCUSB::IssueReportTransfer() {
   // Once teardown has begun, the transfers are its own.
   if (stopRequested != 0) return FALSE;
-  if (interruptTransfer != nullptr) usbFuncs->lpCloseTransfer(interruptTransfer);
+  if (interruptTransfer != nullptr) usbFuncs.load()->lpCloseTransfer(interruptTransfer);
   DWORD length = usbInterface->lpEndpoints[0].Descriptor.wMaxPacketSize;
   if (length > TAVRIN_REPORT_BUFFER_SIZE) length = TAVRIN_REPORT_BUFFER_SIZE;
-  interruptTransfer =
-      usbFuncs->lpIssueInterruptTransfer(interruptPipe, OnReportTransferComplete, this,
-                                         TAVRIN_REPORT_TRANSFER_FLAGS, length, reportBuffer, 0);
+  interruptTransfer = usbFuncs.load()->lpIssueInterruptTransfer(
+      interruptPipe, OnReportTransferComplete, this, TAVRIN_REPORT_TRANSFER_FLAGS, length,
+      reportBuffer, 0);
   if (interruptTransfer == nullptr) {
     NKDbgPrintfW(TEXT("TAVRIN::IssueInterruptTransfer Error!!!\r\n"));
     return FALSE;
@@ -83,7 +83,7 @@ BOOL UTPCUSB::IssueReportTransfer() {
 BOOL UTPCUSB::ProcessReport() {
   DWORD bytes = 0;
   DWORD error = 0;
-  if (!usbFuncs->lpGetTransferStatus(interruptTransfer, &bytes, &error)) {
+  if (!usbFuncs.load()->lpGetTransferStatus(interruptTransfer, &bytes, &error)) {
     NKDbgPrintfW(TEXT("!TAVRIN: Error in GetTransferStatus(0x%X)\r\n"), Low32(interruptTransfer));
     return FALSE;
   }

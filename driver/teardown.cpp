@@ -34,11 +34,11 @@ void UTPCUSB::Teardown() {
     commandEvent = nullptr;
   }
 
-  if (usbFuncs != nullptr) {
-    if (featureTransfer != nullptr) usbFuncs->lpCloseTransfer(featureTransfer);
-    if (commandTransfer != nullptr) usbFuncs->lpCloseTransfer(commandTransfer);
-    if (interruptTransfer != nullptr) usbFuncs->lpCloseTransfer(interruptTransfer);
-    if (interruptPipe != nullptr) usbFuncs->lpClosePipe(interruptPipe);
+  if (const LPCUSB_FUNCS funcs = usbFuncs; funcs != nullptr) {
+    if (featureTransfer != nullptr) funcs->lpCloseTransfer(featureTransfer);
+    if (commandTransfer != nullptr) funcs->lpCloseTransfer(commandTransfer);
+    if (interruptTransfer != nullptr) funcs->lpCloseTransfer(interruptTransfer);
+    if (interruptPipe != nullptr) funcs->lpClosePipe(interruptPipe);
   }
   featureTransfer = nullptr;
   commandTransfer = nullptr;

@@ -54,7 +54,7 @@ class UTPCUSB {
   USB_PIPE interruptPipe = nullptr;
   USB_TRANSFER interruptTransfer = nullptr;
   USB_TRANSFER commandTransfer = nullptr;
-  LPCUSB_FUNCS usbFuncs = nullptr;
+  std::atomic<LPCUSB_FUNCS> usbFuncs{nullptr};  // set before the stream device appears
   LPCUSB_INTERFACE usbInterface = nullptr;
   UTPQueueNode* queueHead = nullptr;
   UTPQueueNode* queueTail = nullptr;

@@ -319,7 +319,7 @@ TEST_F(ControlCodesTest, SettingAndCaptureCodesRunBesideEachOtherAndTheAttach) {
   EXPECT_LE(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out[0], 3);
 }
 
-TEST_F(ControlCodesTest, SettingsPushAndClientExchangesDoNotInterleave) {
+TEST_F(ChannelTurnTest, SettingsPushAndClientExchangesDoNotInterleave) {
   std::atomic<bool> attaching{true};
   auto client = std::async(std::launch::async, [&] {
     int exchanges = 0;
