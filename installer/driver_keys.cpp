@@ -55,13 +55,14 @@ bool driverPathsFit(int folderLength) {
   return true;
 }
 
-void setString(HKEY key, LPCWSTR name, LPCWSTR value) {
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                 static_cast<DWORD>((lstrlenW(value) + 1) * sizeof(WCHAR)));
+bool setString(HKEY key, LPCWSTR name, LPCWSTR value) {
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                        static_cast<DWORD>((lstrlenW(value) + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
 }
 
-void setDword(HKEY key, LPCWSTR name, DWORD value) {
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+bool setDword(HKEY key, LPCWSTR name, DWORD value) {
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                        sizeof(value)) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -69,7 +70,9 @@ void setDword(HKEY key, LPCWSTR name, DWORD value) {
 bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
   if (!folder || !driverPathsFit(lstrlenW(folder))) return false;
 
-  bool allCreated = true;
+  // A key without its values would leave the driver unloadable, so a failed write fails
+  // the install as a failed creation does; every value is still attempted.
+  bool allWritten = true;
   for (const DriverKeyRow& row : kDriverKeyRows) {
     WCHAR driverPath[kBufferChars];
     wsprintfW(driverPath, row.driverPathFormat, folder);
@@ -83,18 +86,18 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, nullptr, &hKey,
                         &disposition) != ERROR_SUCCESS) {
-      allCreated = false;
+      allWritten = false;
       continue;
     }
-    setString(hKey, u"DLL", driverPath);
-    setString(hKey, u"Prefix", u"UTP");
-    setDword(hKey, u"Index", row.index);
-    setDword(hKey, u"Rotation", kRotation);
-    setDword(hKey, u"ReportMode", kReportMode);
-    setDword(hKey, u"HIDMode", kHIDMode);
-    setDword(hKey, u"EnableRight", kEnableRight);
+    const bool written[] = {
+        setString(hKey, u"DLL", driverPath),          setString(hKey, u"Prefix", u"UTP"),
+        setDword(hKey, u"Index", row.index),          setDword(hKey, u"Rotation", kRotation),
+        setDword(hKey, u"ReportMode", kReportMode),   setDword(hKey, u"HIDMode", kHIDMode),
+        setDword(hKey, u"EnableRight", kEnableRight),
+    };
+    for (bool ok : written) allWritten = allWritten && ok;
     RegCloseKey(hKey);
     hKey = nullptr;
   }
-  return allCreated;
+  return allWritten;
 }

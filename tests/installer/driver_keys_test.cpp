@@ -3,6 +3,7 @@
 
 #include <ce/registry_host.h>
 
+#include <filesystem>
 #include <string>
 
 #include "driver_keys.h"
@@ -110,6 +111,23 @@ TEST_F(RegisterDriverKeysTest, RowTwoIsWrittenAfterRowOneWasRefusedOverAnOldKey)
   EXPECT_FALSE(install(kSetupFolder));
   ce::registry::refuseKey(u"");
   expectDefaults(kRows[1]);
+}
+
+// Keys that exist and cannot be deleted (a subkey below them) are opened, not created; when
+// the hive then cannot be saved, no value reaches it and the install must not claim success.
+TEST_F(RegisterDriverKeysTest, ValuesThatCannotBeWrittenFailTheInstall) {
+  for (const Row& row : kRows) {
+    HKEY child = nullptr;
+    std::u16string path = std::u16string(row.key) + u"\\Pinned";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, 0, nullptr, &child,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(child);
+  }
+  ce::registry::persistTo(std::filesystem::path(::testing::TempDir()) / "missing-folder" /
+                          "registry.reg");
+  EXPECT_FALSE(install(kSetupFolder));
+  ce::registry::persistTo({});
 }
 
 // The driver path "<folder>\1\TAVRIN1.dll" must fit 259 characters and a NUL.
