@@ -127,8 +127,9 @@ bool Spoil(RandomSource& random, std::vector<uint8_t>& bytes) {
   }
 }
 
-std::optional<ce::usb::Packet> RandomPacket(RandomSource& random) {
-  switch (random.weighted({60, 15, 10, 15})) {
+// A steady device sends mostly sound touch reports, so the pump keeps going until the unplug.
+std::optional<ce::usb::Packet> RandomPacket(RandomSource& random, bool steady) {
+  switch (steady ? random.weighted({94, 1, 1, 4}) : random.weighted({60, 15, 10, 15})) {
     case 0: {
       const uint8_t id = random.oneOf<uint8_t>({UTP_REPORT_ID_TOUCH, UTP_REPORT_ID_TOUCH_ALT});
       std::vector<uint8_t> report = {id, static_cast<uint8_t>(random.between(0, 7))};
@@ -191,10 +192,11 @@ Profile RandomProfile(uint64_t seed) {
   p.commandFailPercent = temper == "polite" ? 0 : random.between(0, 50);
   p.refusesTransfers = random.percent(5);
   const int packets = random.between(0, 40);
-  for (int i = 0; i < packets; ++i) p.interruptScript.push_back(RandomPacket(random));
+  const bool steady = random.percent(50);
+  for (int i = 0; i < packets; ++i) p.interruptScript.push_back(RandomPacket(random, steady));
 
   p.summary = std::to_string(interfaceCount) + " interface(s), " + temper + " replies, " +
-              std::to_string(packets) + " interrupt entries" +
+              std::to_string(packets) + (steady ? " steady" : "") + " interrupt entries" +
               (spoiled ? ", spoiled descriptors" : "") +
               (p.refusesTransfers ? ", refuses transfers" : "");
   return p;
