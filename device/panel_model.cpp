@@ -27,7 +27,21 @@ int toRawResolution(double reading) {
 }
 
 PanelModel::PanelModel(PanelProfile profile, int width, int height, uint64_t seed)
-    : profile_(profile), width_(std::max(width, 1)), height_(std::max(height, 1)), random_(seed) {}
+    : profile_(profile),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      seed_(seed),
+      random_(seed) {}
+
+void PanelModel::beginTouch() {
+  ++touches_;
+  // splitmix64 of the touch number, so neighbouring touches get unrelated streams.
+  uint64_t z = touches_ * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  random_.seed(seed_ ^ z ^ (z >> 31));
+  gauss_.reset();
+}
 
 RawReading PanelModel::read(int px, int py) {
   const double u = (px + 0.5) / width_;

@@ -224,7 +224,10 @@ void TouchController::penDown(int px, int py) {
   std::lock_guard lock(mutex_);
   penX_ = px;
   penY_ = py;
-  if (!penIsDown_) pressPending_ = true;
+  if (!penIsDown_) {
+    pressPending_ = true;
+    panel_.beginTouch();
+  }
   penIsDown_ = true;
   wake_.notify_all();
 }

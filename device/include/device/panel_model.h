@@ -38,11 +38,16 @@ class PanelModel {
   PanelModel(PanelProfile profile, int width, int height, uint64_t seed);
   // Not thread-safe: the controller reads the panel from one thread at a time.
   RawReading read(int px, int py);
+  // A new touch starts the noise of its own: the k-th reading of the n-th touch is the same
+  // in every run with this seed, however the host schedules the controller's thread.
+  void beginTouch();
 
  private:
   PanelProfile profile_;
   int width_;
   int height_;
+  uint64_t seed_;
+  uint64_t touches_ = 0;
   std::mt19937_64 random_;
   std::normal_distribution<double> gauss_{0.0, 1.0};
 };
