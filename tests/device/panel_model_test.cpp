@@ -75,3 +75,28 @@ TEST(PanelModelTest, Profiles) {
 }
 
 }  // namespace
+
+// A touch's noise does not depend on how many readings the touches before it took, so a
+// scenario reads the same values however the host schedules the controller's thread.
+TEST(PanelModelTest, EachTouchReadsItsOwnNoise) {
+  const auto typical = *ce::device::panelProfile("typical");
+  ce::device::PanelModel shortFirst(typical, 640, 480, 11);
+  ce::device::PanelModel longFirst(typical, 640, 480, 11);
+  shortFirst.beginTouch();
+  shortFirst.read(100, 100);
+  longFirst.beginTouch();
+  for (int i = 0; i < 7; ++i) longFirst.read(100, 100);
+
+  shortFirst.beginTouch();
+  longFirst.beginTouch();
+  bool noisy = false;
+  for (int i = 0; i < 10; ++i) {
+    const auto a = shortFirst.read(320, 240);
+    const auto b = longFirst.read(320, 240);
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+    const auto exact = ce::device::panelReading(320.5 / 640, 240.5 / 480, typical.warp);
+    noisy = noisy || std::abs(a.x - exact.x) > 2 || std::abs(a.y - exact.y) > 2;
+  }
+  EXPECT_TRUE(noisy) << "the readings carry no noise at all";
+}
