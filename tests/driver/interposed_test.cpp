@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -50,7 +49,8 @@ extern "C" LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOption
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (size == sizeof(UTPCUSB) && gFailInstanceAllocation.exchange(false)) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
+  // From the plain operator new, so that the driver's delete matches it.
+  return ::operator new(size);
 }
 
 namespace driver_test {
