@@ -34,7 +34,7 @@ bool powerOn(const Options& options, PoweredDevice& device, std::string& error) 
   ce::windows::startShell(options.taskbar);
   if (options.pcap) {
     if (!ce::usb::startCapture(*options.pcap, error)) {
-      error = "cesim: cannot capture to " + options.pcap->string() + ": " + error;
+      error = "cesim: --pcap: cannot capture: " + error;
       return false;
     }
     device.capturing = true;

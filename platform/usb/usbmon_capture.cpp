@@ -56,7 +56,7 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   }
   pcap_dumper_t* dumper = pcap_dump_open(pcap, file.c_str());
   if (!dumper) {
-    error = file.string() + ": " + pcap_geterr(pcap);
+    error = pcap_geterr(pcap);  // names the file and the reason
     pcap_close(pcap);
     return false;
   }
