@@ -12,11 +12,16 @@ constexpr uint32_t kGraceDeviceMs = 1000;
 constexpr auto kGraceHost = std::chrono::milliseconds(250);
 }  // namespace
 
-bool waitUntil(const std::function<bool()>& condition, uint32_t deviceMs) {
+bool waitUntil(const std::function<bool()>& condition, uint32_t deviceMs,
+               std::chrono::milliseconds hostFloor) {
   uint32_t start = ce::clock::nowMs();
+  auto hostStart = std::chrono::steady_clock::now();
   for (;;) {
     if (condition()) return true;
-    if (ce::clock::nowMs() - start >= deviceMs) return false;
+    if (ce::clock::nowMs() - start >= deviceMs &&
+        std::chrono::steady_clock::now() - hostStart >= hostFloor) {
+      return false;
+    }
     ce::clock::sleepMs(kPollMs);
   }
 }

@@ -13,6 +13,7 @@ namespace ce::cesim {
 namespace {
 // How long `run` lets a program take to put up its first window and paint it.
 constexpr uint32_t kStartSettleMs = 5000;
+constexpr auto kWindowHostFloor = std::chrono::seconds(5);
 }  // namespace
 
 // The line returns once the program has put up a window and the screen has gone quiet (or
@@ -31,7 +32,8 @@ Outcome perform(Session&, const sc::Run& line) {
 Outcome perform(Session&, const sc::WaitFor& line) {
   std::u16string name = toUtf16(line.window);
   bool wanted = !line.gone;
-  if (waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms)) return std::nullopt;
+  if (waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms, kWindowHostFloor))
+    return std::nullopt;
   return failed("expected the window \"" + line.window + "\" " + (line.gone ? "to go" : "to come") +
                 " within " + std::to_string(line.ms) + " ms, found " + windowSummary());
 }
