@@ -28,19 +28,16 @@ void CloseCommandTransfer(UTPCUSB& instance) {
 
 BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
   std::lock_guard<std::mutex> oneTransfer(channelGate.transfer);
-  // A client can reach the instance before the attach has handed it the function table.
-  const LPCUSB_FUNCS funcs = usbFuncs;
-  if (funcs == nullptr || commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET))
-    return FALSE;
+  if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return FALSE;
   CloseCommandTransfer(*this);
   USB_DEVICE_REQUEST setup = {};
   setup.bmRequestType = TAVRIN_HID_SET_REPORT_TYPE;
   setup.bRequest = TAVRIN_HID_SET_REPORT;
   setup.wLength = static_cast<USHORT>(length);
   // The stack only reads an OUT transfer's buffer.
-  commandTransfer = funcs->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete, this,
-                                                 TAVRIN_COMMAND_TRANSFER_FLAGS, &setup,
-                                                 const_cast<BYTE*>(report), 0);
+  commandTransfer = usbFuncs.load()->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete,
+                                                           this, TAVRIN_COMMAND_TRANSFER_FLAGS,
+                                                           &setup, const_cast<BYTE*>(report), 0);
   if (commandTransfer == nullptr) {
     NKDbgPrintfW(TEXT("Vendor Transfer Fail\r\n"));
     return FALSE;
@@ -51,17 +48,15 @@ BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
 
 DWORD UTPCUSB::ReceiveReplyReport(BYTE* destination, DWORD capacity) {
   std::lock_guard<std::mutex> oneTransfer(channelGate.transfer);
-  const LPCUSB_FUNCS funcs = usbFuncs;
-  if (funcs == nullptr || commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET))
-    return 0;
+  if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return 0;
   CloseCommandTransfer(*this);
   ReplyReport reply = {};
   USB_DEVICE_REQUEST setup = {};
   setup.bmRequestType = TAVRIN_HID_GET_REPORT_TYPE;
   setup.bRequest = TAVRIN_HID_GET_REPORT;
   setup.wLength = UTP_REPLY_REPORT_SIZE;
-  commandTransfer = funcs->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete, this,
-                                                 TAVRIN_REPLY_TRANSFER_FLAGS, &setup, &reply, 0);
+  commandTransfer = usbFuncs.load()->lpIssueVendorTransfer(
+      usbDevice, OnCommandTransferComplete, this, TAVRIN_REPLY_TRANSFER_FLAGS, &setup, &reply, 0);
   if (commandTransfer == nullptr) return 0;
   WaitForSingleObject(commandEvent, INFINITE);
   if (reply.reportId != UTP_REPORT_ID_COMMAND) return 0;

@@ -57,7 +57,10 @@ extern "C" DWORD UTP_Seek(DWORD hOpenContext, long amount, DWORD type) {
 extern "C" BOOL UTP_IOControl(DWORD hOpenContext, DWORD code, PBYTE in, DWORD inLen, PBYTE out,
                               DWORD outLen, PDWORD actualOut) {
   UTPCUSB* instance = AcquireInstance();
-  if (instance == nullptr) {
+  // Until the attach has handed over the function table the stream device does not exist
+  // yet; only a direct call of this entry can come that early.
+  if (instance == nullptr || instance->usbFuncs == nullptr) {
+    ReleaseInstance(instance);
     SetLastError(ERROR_DEV_NOT_EXIST);
     return FALSE;
   }

@@ -324,7 +324,8 @@ TEST_F(ChannelTurnTest, SettingsPushAndClientExchangesDoNotInterleave) {
   auto client = std::async(std::launch::async, [&] {
     int exchanges = 0;
     while (attaching) {
-      ioctl(UTP_CODE_SEND_COMMAND, Hex("01 06 01 47 50 33 38 0D"), 1);
+      // Until the stream device exists the send fails, and there is no reply to read.
+      if (!ioctl(UTP_CODE_SEND_COMMAND, Hex("01 06 01 47 50 33 38 0D"), 1).ok) continue;
       ioctl(UTP_CODE_READ_REPLY, {}, 10);
       ++exchanges;
     }
