@@ -1,11 +1,8 @@
 #include "device/flash.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <ce/state_files.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -46,6 +43,8 @@ std::filesystem::path flashFile(const std::filesystem::path& folder, uint16_t ve
 }
 
 bool loadFlash(const std::filesystem::path& file, Parameters& parameters, std::string& error) {
+  // A save killed half-way leaves its temporary beside the file.
+  ce::files::removeStaleTemporaries(file);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
   std::ifstream in(file);
@@ -84,22 +83,7 @@ bool saveFlash(const std::filesystem::path& file, const Parameters& parameters,
     std::snprintf(line, sizeof(line), "%02zX %04X\n", i, static_cast<unsigned>(parameters[i]));
     text += line;
   }
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = temporary.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = written && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ::close(fd);
-  if (!synced || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    error = file.string() + ": " + std::strerror(synced ? errno : savedErrno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ce::files::writeFileAtomically(file, text, error);
 }
 
 }  // namespace ce::device

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/wide_text.h"
-#include "registry/hive_file.h"
+#include <ce/state_files.h>
 #include "registry/reg_text.h"
 
 namespace ce::registry {
@@ -100,7 +100,7 @@ void replaceRoots(Hive& h, Roots roots) {
 
 bool persist(Hive& h, std::string& error) {
   if (h.persistFile.empty()) return true;
-  return writeFileAtomically(h.persistFile, toRegText(h.roots), error);
+  return ce::files::writeFileAtomically(h.persistFile, toRegText(h.roots), error);
 }
 
 }  // namespace ce::registry

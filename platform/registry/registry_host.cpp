@@ -3,14 +3,14 @@
 
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
-#include "registry/hive_file.h"
+#include <ce/state_files.h>
 #include "registry/reg_text.h"
 
 namespace ce::registry {
 
 bool load(const std::filesystem::path& file, std::string& error) {
   std::string text;
-  if (!readFile(file, text, error)) return false;
+  if (!ce::files::readFile(file, text, error)) return false;
   Roots roots = emptyRoots();
   if (!parseRegText(text, file.string(), roots, error)) return false;
   Hive& h = hive();
@@ -20,7 +20,7 @@ bool load(const std::filesystem::path& file, std::string& error) {
 }
 
 void persistTo(const std::filesystem::path& file) {
-  if (!file.empty()) removeStaleTemporaries(file);
+  if (!file.empty()) ce::files::removeStaleTemporaries(file);
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   h.persistFile = file;
@@ -29,7 +29,7 @@ void persistTo(const std::filesystem::path& file) {
 bool save(const std::filesystem::path& file, std::string& error) {
   Hive& h = hive();
   std::lock_guard guard(h.lock);
-  return writeFileAtomically(file, toRegText(h.roots), error);
+  return ce::files::writeFileAtomically(file, toRegText(h.roots), error);
 }
 
 std::string exportText() {

@@ -1,11 +1,12 @@
-// Replacing a file so that a crash leaves either the old or the new content: a temporary
-// file in the same folder, written and flushed, renamed over the target, folder flushed.
+// Files of the device's state folder (the registry hive, the controller's flash). Replacing
+// one leaves either the old or the new content after a crash: a temporary file in the same
+// folder, written and flushed, renamed over the target, folder flushed.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace ce::registry {
+namespace ce::files {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error);
@@ -13,4 +14,4 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view con
 void removeStaleTemporaries(const std::filesystem::path& file);
 bool readFile(const std::filesystem::path& file, std::string& content, std::string& error);
 
-}  // namespace ce::registry
+}  // namespace ce::files

@@ -1,4 +1,4 @@
-#include "registry/hive_file.h"
+#include <ce/state_files.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ce::registry {
+namespace ce::files {
 namespace {
 
 bool fail(const std::filesystem::path& file, std::string& error) {
@@ -94,4 +94,4 @@ bool readFile(const std::filesystem::path& file, std::string& content, std::stri
   return true;
 }
 
-}  // namespace ce::registry
+}  // namespace ce::files
