@@ -1,5 +1,7 @@
 // Accelerator tables from RT_ACCELERATOR resources: entries of 8 bytes (flags, padding,
 // key, command, padding), the last one flagged 0x80.
+#include "gwes/accelerators.h"
+
 #include <mutex>
 #include <set>
 #include <vector>
@@ -21,6 +23,7 @@ struct Accelerator {
 
 struct Table {
   std::vector<Accelerator> entries;
+  std::thread::id owner;  // the loading thread; its tables go when it ends
 };
 
 std::mutex gMutex;
@@ -51,6 +54,7 @@ extern "C" HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableN
   auto bytes = ce::resources::find(hInstance, lpTableName, MAKEINTRESOURCEW(RT_ACCELERATOR));
   if (!bytes) return nullptr;
   auto table = new Table;
+  table->owner = std::this_thread::get_id();
   ce::resources::ByteReader r(*bytes);
   for (;;) {
     uint8_t flags, pad8;
@@ -63,6 +67,22 @@ extern "C" HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableN
   gTables.insert(table);
   return reinterpret_cast<HACCEL>(table);
 }
+
+namespace ce::gwes {
+
+void destroyAcceleratorsOfThread(std::thread::id thread) {
+  std::lock_guard lock(gMutex);
+  for (auto it = gTables.begin(); it != gTables.end();) {
+    if ((*it)->owner != thread) {
+      ++it;
+      continue;
+    }
+    delete *it;
+    it = gTables.erase(it);
+  }
+}
+
+}  // namespace ce::gwes
 
 extern "C" BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
   std::lock_guard lock(gMutex);

@@ -5,6 +5,7 @@
 #include <ce/trace.h>
 
 #include "gdi/gdi_internal.h"
+#include "gwes/accelerators.h"
 #include "gwes/classes.h"
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
@@ -170,6 +171,7 @@ void threadEnded(const std::shared_ptr<Queue>& queue) {
     if (!s.active) activateNextLocked(nullptr);
     refreshDCsLocked();
   }
+  destroyAcceleratorsOfThread(queue->thread);
   emitAll(lines);
 }
 
