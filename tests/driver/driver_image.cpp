@@ -26,6 +26,9 @@ DriverImage::DriverImage(const DriverBuild& build) : build_(build) {
   ce::registry::clear();
   root_ = std::filesystem::temp_directory_path() /
           ("driver_image_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+  // A folder of this name is a leftover of an earlier process with the same id.
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
   std::filesystem::create_directories(root_);
   ce::image::setRoot(root_);
   const std::filesystem::path target = ce::image::hostPath(build_.cePath);
