@@ -192,6 +192,7 @@ void Stack::attachClient(DeviceEntry& device) {
 
 void Stack::unplug(int id) {
   std::shared_ptr<DeviceEntry> device;
+  std::string name;
   {
     std::lock_guard lock(mutex_);
     auto it = devices_.find(id);
@@ -201,9 +202,11 @@ void Stack::unplug(int id) {
     const auto pending = device->active;
     for (const auto& transfer : pending) complete(transfer, 0, USB_DEVICE_NOT_RESPONDING_ERROR);
     device->stash.clear();
+    // The record is written by enumeration under this lock.
+    name = device->record ? device->ids() : std::string("device");
   }
   device->model->disconnected();
-  ce::trace::emit("usb", "unplug " + (device->record ? device->ids() : std::string("device")));
+  ce::trace::emit("usb", "unplug " + name);
   device->hub->post([this, device] { notifyClosed(device); });
   device->hub.reset();  // after a running attach and the notification
 }
