@@ -23,7 +23,7 @@ Outcome perform(Session&, const sc::Run& line) {
   std::string error;
   std::string before = windowSignature();
   if (!ce::image::runProgram(toUtf16(line.path), program, error)) {
-    return badInput("cannot run " + line.path + ": " + error);
+    return badInput("run: " + error);  // the error names the path
   }
   waitForNewQuietScreen(before, kStartSettleMs);
   return std::nullopt;

@@ -222,11 +222,9 @@ TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
                              ":1: no driver module \\Storage Card\\nothing.dll in the image\n");
   Result program = scenario("run \\Storage Card\\nothing.exe\n");
   EXPECT_EQ(program.status, 2);
-  EXPECT_EQ(program.err.rfind(path("s.cesim").string() + ":1: cannot run \\Storage "
-                                                         "Card\\nothing.exe: ",
-                              0),
-            0u)
-      << program.err;
+  EXPECT_EQ(program.err,
+            path("s.cesim").string() +
+                ":1: run: \\Storage Card\\nothing.exe: no such program in the image\n");
 }
 
 TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
