@@ -183,55 +183,31 @@ TEST_F(MainDialogTest, CloseRequestEndsTheProgram) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
-class TaskbarTest : public UtilityTest {
- protected:
-  void SetUp() override {
-    UtilityTest::SetUp();
-    ce::windows::startShell(true);
-    taskbar = FindWindowW(u"HHTaskBar", nullptr);
-    ASSERT_NE(taskbar, nullptr);
-    ASSERT_TRUE(GetWindowRect(taskbar, &original));
-    ProgramInstance = NorvikInstance();
-  }
-  void TearDown() override {
-    ce::windows::stopShell();
-    UtilityTest::TearDown();
-  }
-  RECT Rect() {
-    RECT r = {};
-    GetWindowRect(taskbar, &r);
-    return r;
-  }
-  static bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-  }
-  HWND taskbar = nullptr;
-  RECT original = {};
-};
+using TaskbarTest = ShellTest;
 
 TEST_F(TaskbarTest, HiddenToNothingAndBackToItsRectangle) {
   HideTaskbar();
-  RECT hidden = Rect();
+  RECT hidden = TaskbarRect();
   EXPECT_EQ(hidden.right - hidden.left, 0);
   EXPECT_EQ(hidden.bottom - hidden.top, 0);
-  EXPECT_TRUE(Same(TaskbarState.savedRect, original));
+  EXPECT_TRUE(SameRect(TaskbarState.savedRect, original));
   RestoreTaskbar();
-  EXPECT_TRUE(Same(Rect(), original));
+  EXPECT_TRUE(TaskbarInPlace());
 }
 
 TEST_F(TaskbarTest, FreeDrawHidesItAndQuitBringsItBack) {
   OpenFreeDraw();
-  EXPECT_EQ(Rect().right - Rect().left, 0);
+  EXPECT_EQ(TaskbarRect().right - TaskbarRect().left, 0);
   SendMessageW(FreeDrawState.window, WM_COMMAND, IDC_FREE_DRAW_QUIT, 0);
-  EXPECT_TRUE(Same(Rect(), original));
+  EXPECT_TRUE(TaskbarInPlace());
 }
 
 TEST_F(TaskbarTest, CalibrationHidesItAndEscapeBringsItBack) {
   PlugFakeController();
   StartCalibration();
-  EXPECT_EQ(Rect().right - Rect().left, 0);
+  EXPECT_EQ(TaskbarRect().right - TaskbarRect().left, 0);
   SendMessageW(CalibrationState.window, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(Same(Rect(), original));
+  EXPECT_TRUE(TaskbarInPlace());
 }
 
 TEST_F(MainDialogTest, WithoutATaskbarFreeDrawOpensAndMovesNothing) {

@@ -96,29 +96,7 @@ void RegisterRefusingClass(HINSTANCE instance, LPCWSTR name) {
   ASSERT_NE(RegisterClassW(&wc), 0);
 }
 
-class WindowFailureTest : public UtilityTest {
- protected:
-  void SetUp() override {
-    UtilityTest::SetUp();
-    ce::windows::startShell(true);
-    taskbar = FindWindowW(u"HHTaskBar", nullptr);
-    ASSERT_NE(taskbar, nullptr);
-    ASSERT_TRUE(GetWindowRect(taskbar, &original));
-    ProgramInstance = NorvikInstance();
-  }
-  void TearDown() override {
-    ce::windows::stopShell();
-    UtilityTest::TearDown();
-  }
-  bool TaskbarInPlace() {
-    RECT r = {};
-    GetWindowRect(taskbar, &r);
-    return r.left == original.left && r.top == original.top && r.right == original.right &&
-           r.bottom == original.bottom;
-  }
-  HWND taskbar = nullptr;
-  RECT original = {};
-};
+using WindowFailureTest = ShellTest;
 
 // Nothing would end such a run: raw mode is left at once and the taskbar stays.
 TEST_F(WindowFailureTest, NoCalibrationWindowLeavesRawModeAndTheTaskbar) {

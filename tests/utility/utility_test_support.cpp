@@ -8,6 +8,7 @@
 #include "ce/windows_host.h"
 #include "command_client.h"
 #include "fake_utp_setup.h"
+#include "program.h"
 
 std::vector<BYTE> Bytes(const std::string& hex) {
   std::vector<BYTE> out;
@@ -29,6 +30,26 @@ void UtilityTest::SetUp() {
 
 void UtilityTest::TearDown() {
   DeviceHandle = INVALID_HANDLE_VALUE;
+}
+
+void ShellTest::SetUp() {
+  UtilityTest::SetUp();
+  ce::windows::startShell(true);
+  taskbar = FindWindowW(u"HHTaskBar", nullptr);
+  ASSERT_NE(taskbar, nullptr);
+  ASSERT_TRUE(GetWindowRect(taskbar, &original));
+  ProgramInstance = NorvikInstance();
+}
+
+void ShellTest::TearDown() {
+  ce::windows::stopShell();
+  UtilityTest::TearDown();
+}
+
+RECT ShellTest::TaskbarRect() {
+  RECT r = {};
+  GetWindowRect(taskbar, &r);
+  return r;
 }
 
 FakeUtpController& UtilityTest::PlugFakeController() {

@@ -32,6 +32,21 @@ class UtilityTest : public ::testing::Test {
   FakeUtpController* fake_ = nullptr;
 };
 
+// With the shell's taskbar up; `original` is where it stood before the test.
+class ShellTest : public UtilityTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  RECT TaskbarRect();
+  bool TaskbarInPlace() { return SameRect(TaskbarRect(), original); }
+  static bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+
+  HWND taskbar = nullptr;
+  RECT original = {};
+};
+
 // Waits on a thread of its own for a message box, notes its text and whether a window
 // with `forbiddenWindow` existed meanwhile, then clicks its OK button. Bounded: gives up
 // after a few seconds of host time.
