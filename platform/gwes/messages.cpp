@@ -112,14 +112,8 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
 
 extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   std::lock_guard lock(store().mutex);
-  std::shared_ptr<Queue> q;
-  if (hWnd) {
-    Window* w = checkLocked(hWnd);
-    if (!w) return FALSE;
-    q = w->queue;
-  } else {
-    q = currentQueueLocked();
-  }
+  std::shared_ptr<Queue> q = queueForLocked(hWnd);
+  if (!q) return FALSE;
   postLocked(*q, MSG{hWnd, Msg, wParam, lParam, ce::clock::nowMs(), {}});
   return TRUE;
 }

@@ -60,15 +60,9 @@ using namespace ce::gwes;
 extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
                                     TIMERPROC lpTimerFunc) {
   std::lock_guard lock(store().mutex);
-  std::shared_ptr<Queue> q;
-  if (hWnd) {
-    Window* w = checkLocked(hWnd);
-    if (!w) return 0;
-    q = w->queue;
-  } else {
-    q = currentQueueLocked();
-    nIDEvent = gNextThreadTimerId++;
-  }
+  std::shared_ptr<Queue> q = queueForLocked(hWnd);
+  if (!q) return 0;
+  if (!hWnd) nIDEvent = gNextThreadTimerId++;
   UINT elapse = std::max<UINT>(uElapse, 1);
   uint32_t due = ce::clock::nowMs() + elapse;
   for (Timer& t : q->timers) {
@@ -85,14 +79,8 @@ extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
 
 extern "C" BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   std::lock_guard lock(store().mutex);
-  std::shared_ptr<Queue> q;
-  if (hWnd) {
-    Window* w = checkLocked(hWnd);
-    if (!w) return FALSE;
-    q = w->queue;
-  } else {
-    q = currentQueueLocked();
-  }
+  std::shared_ptr<Queue> q = queueForLocked(hWnd);
+  if (!q) return FALSE;
   return eraseTimers(*q, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; })
              ? TRUE
              : FALSE;

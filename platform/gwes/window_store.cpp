@@ -47,6 +47,12 @@ std::shared_ptr<Queue> currentQueueLocked() {
   return q;
 }
 
+std::shared_ptr<Queue> queueForLocked(HWND hwnd) {
+  if (!hwnd) return currentQueueLocked();
+  Window* w = checkLocked(hwnd);
+  return w ? w->queue : nullptr;
+}
+
 void wakeLocked(Window& w) {
   if (w.queue) w.queue->wake.notify_all();
 }

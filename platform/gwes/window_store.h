@@ -116,6 +116,9 @@ Window* findLocked(HWND hwnd);
 Window* checkLocked(HWND hwnd);
 // The queue of the calling thread, made on first use.
 std::shared_ptr<Queue> currentQueueLocked();
+// The queue of `hwnd`'s thread, or the caller's for a null window; null (with
+// ERROR_INVALID_WINDOW_HANDLE) when there is no such window.
+std::shared_ptr<Queue> queueForLocked(HWND hwnd);
 void wakeLocked(Window& w);
 
 bool isTopLevel(const Window& w);
