@@ -180,7 +180,7 @@ void keyEventLocked(const InputEvent& e) {
   if (p.keys[VK_SHIFT]) lp |= kShiftDownBit;
   if (p.keys[VK_CONTROL]) lp |= kControlDownBit;
   if (up) lp |= static_cast<LPARAM>(0xC0000000u);
-  postLocked(*w->queue, MSG{target, message, e.vk, lp, ce::clock::nowMs(), input().pos});
+  postLocked(*w->queue, MSG{target, message, e.vk, lp, ce::clock::nowMs(), e.pos});
 }
 
 void inputThread() {
@@ -291,7 +291,14 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
 }
 
 extern "C" void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo) {
-  enqueue(InputEvent{false, dwFlags, {}, bVk, bScan});
+  // A key message carries where the pointer was when the key was pressed.
+  Input& in = input();
+  POINT pos;
+  {
+    std::lock_guard lock(in.mutex);
+    pos = in.pos;
+  }
+  enqueue(InputEvent{false, dwFlags, pos, bVk, bScan});
 }
 
 namespace ce::windows {
