@@ -21,19 +21,25 @@ int32_t usbmonStatusOf(DWORD error) {
   return kUsbmonProtocol;
 }
 
+// What a transfer's submit and complete records share.
+UsbmonEvent recordOf(const TransferEntry& transfer, uint8_t address, char type) {
+  UsbmonEvent event;
+  event.id = transfer.captureId;
+  event.type = type;
+  event.transferType = transfer.type;
+  event.endpoint = transfer.endpoint;
+  event.device = address;
+  event.interval = transfer.interval;
+  event.deviceMs = ce::clock::nowMsPrecise();
+  return event;
+}
+
 }  // namespace
 
 void Stack::submitRecord(const TransferEntry& transfer, uint8_t address) {
   if (!capture_.isOpen()) return;
-  UsbmonEvent event;
-  event.id = transfer.captureId;
-  event.type = 'S';
-  event.transferType = transfer.type;
-  event.endpoint = transfer.endpoint;
-  event.device = address;
+  UsbmonEvent event = recordOf(transfer, address, 'S');
   event.status = kUsbmonInProgress;
-  event.interval = transfer.interval;
-  event.deviceMs = ce::clock::nowMsPrecise();
   if (transfer.type == TransferType::control) {
     event.setup = setupBytes(transfer.setup);
     event.urbLength = transfer.setup.wLength;
@@ -46,16 +52,9 @@ void Stack::submitRecord(const TransferEntry& transfer, uint8_t address) {
 
 void Stack::completeRecord(const TransferEntry& transfer, uint8_t address) {
   if (!capture_.isOpen()) return;
-  UsbmonEvent event;
-  event.id = transfer.captureId;
-  event.type = 'C';
-  event.transferType = transfer.type;
-  event.endpoint = transfer.endpoint;
-  event.device = address;
+  UsbmonEvent event = recordOf(transfer, address, 'C');
   event.status = usbmonStatusOf(transfer.error);
   event.urbLength = transfer.bytes;
-  event.interval = transfer.interval;
-  event.deviceMs = ce::clock::nowMsPrecise();
   if (transfer.in && transfer.bytes) event.data = {transfer.buffer, transfer.bytes};
   capture_.write(event);
 }
