@@ -1,10 +1,8 @@
 #include "device/touch_controller.h"
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 
-#include <ce/clock.h>
 #include <ce/trace.h>
 
 #include "device/command_language.h"
@@ -37,10 +35,6 @@ enum Request : uint8_t {
   kHidSetProtocol = 0x0B,
 };
 
-std::chrono::duration<double, std::milli> hostWait(double deviceMs) {
-  return std::chrono::duration<double, std::milli>(std::max(deviceMs, 0.0) / ce::clock::speed());
-}
-
 }  // namespace
 
 std::shared_ptr<TouchController> TouchController::create(const ControllerConfig& config,
@@ -62,14 +56,14 @@ TouchController::TouchController(const ControllerConfig& config, const Parameter
       replies_(std::make_unique<ReplyChannel>()),
       panel_(config.panel, config.screenWidth, config.screenHeight, config.seed),
       ackRandom_(static_cast<uint32_t>(config.seed * 2654435761u + 1)),
-      thread_([this] { run(); }) {}
+      thread_("touch controller", ce::sched::kHardwarePriority, [this] { run(); }) {}
 
 TouchController::~TouchController() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    wake_.notifyAll();
   }
-  wake_.notify_all();
   thread_.join();
 }
 
@@ -229,7 +223,7 @@ void TouchController::penDown(int px, int py) {
     panel_.beginTouch();
   }
   penIsDown_ = true;
-  wake_.notify_all();
+  wake_.notifyAll();
 }
 
 void TouchController::penMove(int px, int py) {
@@ -243,7 +237,7 @@ void TouchController::penUp() {
   if (!penIsDown_) return;
   penIsDown_ = false;
   liftPending_ = true;
-  wake_.notify_all();
+  wake_.notifyAll();
 }
 
 void TouchController::sample(bool contact) {
@@ -274,11 +268,11 @@ void TouchController::sample(bool contact) {
 }
 
 void TouchController::run() {
-  const double period = 1000.0 / std::max(config_.faults.rateHz, 1);
+  const int64_t period = 1'000'000 / std::max(config_.faults.rateHz, 1);  // device us
   std::unique_lock lock(mutex_);
-  double next = 0;
+  int64_t next = 0;
   while (!stopping_) {
-    const double now = ce::clock::nowMsPrecise();
+    const int64_t now = ce::sched::nowUs();
     if (pressPending_) {
       pressPending_ = false;
       sample(true);
@@ -291,10 +285,7 @@ void TouchController::run() {
       next += period;
       if (next <= now) next = now + period;  // ticks missed while stalled are skipped
     } else {
-      if (penIsDown_)
-        wake_.wait_for(lock, hostWait(next - now));
-      else
-        wake_.wait(lock);
+      wake_.waitUntil(lock, penIsDown_ ? next : ce::sched::kForever, {"the pen"});
       continue;
     }
     if (rawMode_) continue;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/trace.h>
@@ -107,7 +108,7 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       int py = gridPixel(0.05 + 0.9 * row / (line.n - 1), h);
       recorder.start();
       s.controller.penDown(px, py);
-      ce::clock::sleepMs(kHoldMs);
+      ce::sched::sleep(kHoldMs);
       s.controller.penUp();
       auto landed = recorder.finish();
       std::string where = std::to_string(px) + "," + std::to_string(py);

@@ -2,6 +2,7 @@
 // a target is up when its green or red disc is drawn, finished when its mark turns yellow.
 #include <algorithm>
 
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
@@ -42,29 +43,32 @@ Outcome perform(Session& s, const sc::Calibrate& line) {
     std::string name =
         "target " + std::to_string(i) + " at " + std::to_string(px) + "," + std::to_string(py);
     uint32_t disc = 0;
-    if (!waitUntil(
-            [&] {
-              disc = colourAt(px + kDiscOffset, py + kDiscOffset);
-              return disc == kGreenDisc || disc == kRedDisc;
-            },
-            kTargetUpMs)) {
+    Waited drawn = waitUntil(
+        [&] {
+          disc = colourAt(px + kDiscOffset, py + kDiscOffset);
+          return disc == kGreenDisc || disc == kRedDisc;
+        },
+        kTargetUpMs);
+    if (!drawn) {
       return failed("expected " + name + " to be drawn (a green or red disc) within " +
-                    std::to_string(kTargetUpMs) + " ms, found " + hexColour(disc));
+                    std::to_string(kTargetUpMs) + " ms, found " + hexColour(disc) +
+                    stuckSuffix(drawn));
     }
     s.controller.penDown(px, py);
-    bool finished = waitUntil([&] { return colourAt(px, py) == kFinished; }, line.ms);
+    Waited finished = waitUntil([&] { return colourAt(px, py) == kFinished; }, line.ms);
     s.controller.penUp();
     if (!finished) {
       return failed("expected " + name + " to turn yellow within " + std::to_string(line.ms) +
-                    " ms of touch, found " + hexColour(colourAt(px, py)));
+                    " ms of touch, found " + hexColour(colourAt(px, py)) + stuckSuffix(finished));
     }
-    ce::clock::sleepMs(kLiftSettleMs);
+    ce::sched::sleep(kLiftSettleMs);
   }
-  if (!waitUntil(
-          [] { return ce::windows::buttonCenter(u"Save") && ce::windows::buttonCenter(u"Canel"); },
-          kButtonsMs)) {
+  Waited buttons = waitUntil(
+      [] { return ce::windows::buttonCenter(u"Save") && ce::windows::buttonCenter(u"Canel"); },
+      kButtonsMs);
+  if (!buttons) {
     return failed("expected the buttons \"Save\" and \"Canel\" within " +
-                  std::to_string(kButtonsMs) + " ms, found them missing");
+                  std::to_string(kButtonsMs) + " ms, found them missing" + stuckSuffix(buttons));
   }
   return std::nullopt;
 }

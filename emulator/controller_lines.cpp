@@ -26,7 +26,7 @@ Outcome perform(Session& s, const sc::Panel& line) {
 
 Outcome perform(Session& s, const sc::ExpectParam& line) {
   std::optional<uint16_t> value;
-  if (holdsWithinGrace(
+  if (holds(
           [&] { return (value = s.controller.parameter(line.index)) == line.value; })) {
     return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include <ce/scheduler.h>
 #include <ce/screen.h>
 
 #include "desktop_keys.h"
@@ -122,6 +123,7 @@ int runDesktopWindow(Controller& controller, const std::function<int()>& scenari
   std::atomic<bool> ended = false;
   std::atomic<int> status = 0;
   std::thread thread([&] {
+    ce::sched::enter("scenario", ce::sched::kHardwarePriority);
     status = scenario();
     ended = true;
   });

@@ -3,6 +3,7 @@
 #include <ce/clock.h>
 #include <ce/image.h>
 #include <ce/registry_host.h>
+#include <ce/scheduler.h>
 #include <ce/screen.h>
 #include <ce/usb_host.h>
 #include <ce/windows_host.h>
@@ -22,7 +23,17 @@ bool powerOn(const Options& options, PoweredDevice& device, std::string& error) 
   }
   if (!device.state.prepare(options.state, error)) return false;
 
-  ce::clock::setSpeed(options.speed);
+  ce::sched::Settings clock;
+  clock.clock = options.clock == ClockChoice::realTime ? ce::sched::ClockKind::realTime
+                                                       : ce::sched::ClockKind::virtualTime;
+  clock.speed = options.speed;
+  clock.seed = options.scheduleSeed;
+  if (!ce::sched::configure(clock, error)) {
+    error = "cesim: " + error;
+    return false;
+  }
+  // The boot runs on the scenario's thread: the person at the device, and its first thread.
+  ce::sched::enter("scenario", ce::sched::kHardwarePriority);
   ce::screen::init(options.width, options.height);
   ce::image::setRoot(options.image);
 

@@ -1,46 +1,39 @@
 #include "device_time.h"
 
-#include <chrono>
-
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 
 namespace ce::cesim {
 
 namespace {
 constexpr uint32_t kPollMs = 5;
-constexpr uint32_t kGraceDeviceMs = 1000;
-constexpr auto kGraceHost = std::chrono::milliseconds(250);
+constexpr uint32_t kRealClockGraceMs = 1000;
 }  // namespace
 
-bool waitUntil(const std::function<bool()>& condition, uint32_t deviceMs,
-               std::chrono::milliseconds hostFloor) {
-  uint32_t start = ce::clock::nowMs();
-  auto hostStart = std::chrono::steady_clock::now();
+Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs) {
+  const uint32_t start = ce::clock::nowMs();
   for (;;) {
-    if (condition()) return true;
-    if (ce::clock::nowMs() - start >= deviceMs &&
-        std::chrono::steady_clock::now() - hostStart >= hostFloor) {
-      return false;
-    }
-    ce::clock::sleepMs(kPollMs);
+    ce::sched::settle();
+    if (condition()) return {true, {}};
+    if (ce::clock::nowMs() - start >= deviceMs) return {};
+    if (std::string stuck = ce::sched::stuckReport(); !stuck.empty()) return {false, stuck};
+    ce::sched::sleep(kPollMs);
   }
 }
 
-}  // namespace ce::cesim
+std::string stuckSuffix(const Waited& waited) {
+  if (waited.stuck.empty()) return {};
+  return "; nothing on the device can change any more, every thread waits with nothing due "
+         "(a deadlock):\n" +
+         waited.stuck;
+}
 
-namespace ce::cesim {
-
-bool holdsWithinGrace(const std::function<bool()>& condition) {
-  uint32_t start = ce::clock::nowMs();
-  auto hostStart = std::chrono::steady_clock::now();
-  for (;;) {
-    if (condition()) return true;
-    if (ce::clock::nowMs() - start >= kGraceDeviceMs &&
-        std::chrono::steady_clock::now() - hostStart >= kGraceHost) {
-      return false;
-    }
-    ce::clock::sleepMs(kPollMs);
+bool holds(const std::function<bool()>& condition) {
+  if (ce::sched::clockKind() == ce::sched::ClockKind::virtualTime) {
+    ce::sched::settle();
+    return condition();
   }
+  return waitUntil(condition, kRealClockGraceMs).held;
 }
 
 }  // namespace ce::cesim

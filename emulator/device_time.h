@@ -1,20 +1,29 @@
-// Waiting on the device clock for something to happen.
+// The scenario runner's waits for something to happen on the device.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ce::cesim {
 
-// Polls `condition` every few ms of device time; false when `deviceMs` passed without it
-// and, where a window has to come or go, at least `hostFloor` of host time: a program
-// starting or a window painting is host work, which a high --speed makes look slow.
-bool waitUntil(const std::function<bool()>& condition, uint32_t deviceMs,
-               std::chrono::milliseconds hostFloor = std::chrono::milliseconds(0));
+struct Waited {
+  bool held = false;
+  // Virtual clock: when nothing on the device could change any more (every device thread
+  // blocked with nothing due), what each thread waits on; the wait gave up at that point.
+  std::string stuck;
+  explicit operator bool() const { return held; }
+};
 
-// Whether an `expect` holds: now, or within a grace of 1000 ms of device time and at least
-// 250 ms of host time. At a high --speed the host's own work (a file synced, a module
-// loaded) takes much device time, so what a line just started may still be on its way.
-bool holdsWithinGrace(const std::function<bool()>& condition);
+// Looks at `condition` every few ms of device time, at most for `deviceMs`. On the virtual
+// clock it looks only once no device thread is ready to run.
+Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs);
+
+// What a failed wait's message adds when the device was stuck.
+std::string stuckSuffix(const Waited& waited);
+
+// Whether an `expect` holds. Virtual clock: now, once no device thread is ready to run.
+// Real clock: now or within a grace of 1000 ms of device time, since the device's threads
+// run beside the scenario's.
+bool holds(const std::function<bool()>& condition);
 
 }  // namespace ce::cesim

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <ce/scheduler.h>
+
 #include "desktop_window.h"
 #include "device_power.h"
 #include "options.h"
@@ -81,6 +83,12 @@ int run(int argc, char** argv) {
     powerOff(device);
     return fail(error);
   }
+  // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
+  ce::sched::onStop([&device](const std::string& why) {
+    std::fprintf(stderr, "cesim: the device stopped: %s", why.c_str());
+    powerOff(device);
+    leave(ce::sched::kStoppedStatus);
+  });
   Controller controller;
   Session session{device.state.path(), options.out, controller, PanelChoice{}, {}};
   auto scenario = [&] { return runScenario(session, script); };

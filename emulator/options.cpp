@@ -1,18 +1,20 @@
 #include "options.h"
 
+#include <ce/clock.h>
+
 #include <charconv>
 
 namespace ce::cesim {
 
 const char* const kUsage =
-    "usage: cesim [--image DIR] [--state DIR] [--screen WxH] [--no-taskbar] [--speed X]\n"
+    "usage: cesim [--image DIR] [--state DIR] [--screen WxH] [--no-taskbar]\n"
+    "             [--clock virtual|real] [--speed X] [--schedule-seed N]\n"
     "             [--trace FILE] [--pcap FILE] [--out DIR] [--window] [SCENARIO | -]\n";
 
 namespace {
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 4096;
-constexpr double kMaxSpeed = 10000;
 
 bool parseInt(std::string_view s, int& value) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -28,8 +30,20 @@ bool parseScreen(std::string_view s, int& width, int& height) {
 
 bool parseSpeed(std::string_view s, double& speed) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), speed);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && speed > 0 &&
-         speed <= kMaxSpeed;
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && speed >= ce::clock::kMinSpeed &&
+         speed <= ce::clock::kMaxSpeed;
+}
+
+bool parseSeed(std::string_view s, uint64_t& seed) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string number(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -38,6 +52,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
                   Options& options, std::string& error) {
   options = Options{};
   options.image = defaultImage;
+  std::optional<ClockChoice> clock;
+  bool speedGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> inlineValue;
@@ -59,7 +75,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       return true;
     };
     bool needsValue = name == "--image" || name == "--state" || name == "--screen" ||
-                      name == "--speed" || name == "--trace" || name == "--pcap" || name == "--out";
+                      name == "--speed" || name == "--trace" || name == "--pcap" ||
+                      name == "--out" || name == "--clock" || name == "--schedule-seed";
     std::optional<std::string> v;
     if (needsValue) {
       v = value();
@@ -80,9 +97,28 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       }
     } else if (name == "--speed") {
       if (!parseSpeed(*v, options.speed)) {
-        error = "cesim: --speed expects a number above 0 (at most 10000), found \"" + *v + "\"";
+        error = "cesim: --speed expects a number from " + number(ce::clock::kMinSpeed) + " to " +
+                number(ce::clock::kMaxSpeed) +
+                " (beyond that the host cannot keep the device's timers), found \"" + *v + "\"";
         return false;
       }
+      speedGiven = true;
+    } else if (name == "--clock") {
+      if (*v == "virtual") {
+        clock = ClockChoice::virtualTime;
+      } else if (*v == "real") {
+        clock = ClockChoice::realTime;
+      } else {
+        error = "cesim: --clock expects virtual or real, found \"" + *v + "\"";
+        return false;
+      }
+    } else if (name == "--schedule-seed") {
+      uint64_t seed = 0;
+      if (!parseSeed(*v, seed)) {
+        error = "cesim: --schedule-seed expects a whole number, found \"" + *v + "\"";
+        return false;
+      }
+      options.scheduleSeed = seed;
     } else if (name == "--trace") {
       options.trace = *v;
     } else if (name == "--pcap") {
@@ -109,6 +145,22 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
   }
   if (!options.help && !options.scenario && !options.window) {
     error = "cesim: expected a scenario file, - for standard input, or --window";
+    return false;
+  }
+  options.clock = clock.value_or(options.window ? ClockChoice::realTime : ClockChoice::virtualTime);
+  const bool real = options.clock == ClockChoice::realTime;
+  if (options.window && !real) {
+    error = "cesim: --window needs the real clock: a person's mouse moves on host time";
+    return false;
+  }
+  if (speedGiven && !real) {
+    error = "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
+            "time does not follow host time, and a run takes as long as the host needs";
+    return false;
+  }
+  if (options.scheduleSeed && real) {
+    error = "cesim: --schedule-seed needs the virtual clock: on the real clock the host decides "
+            "which thread runs";
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 // cesim's command line.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,13 +8,17 @@
 
 namespace ce::cesim {
 
+enum class ClockChoice { virtualTime, realTime };
+
 struct Options {
   std::filesystem::path image;                 // the device's file system root
   std::optional<std::filesystem::path> state;  // absent: a fresh folder removed at exit
   int width = 640;
   int height = 480;
   bool taskbar = true;
-  double speed = 1;
+  ClockChoice clock = ClockChoice::virtualTime;  // real with --window unless given
+  double speed = 1;                              // real clock only
+  std::optional<uint64_t> scheduleSeed;          // virtual clock only
   std::optional<std::string> trace;  // "-": standard output
   std::optional<std::filesystem::path> pcap;
   std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here

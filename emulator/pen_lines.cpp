@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 
 #include "line_handlers.h"
@@ -20,9 +21,9 @@ Outcome noController() {
 
 Outcome perform(Session& s, const sc::Touch& line) {
   if (!s.controller.penDown(line.x, line.y)) return noController();
-  ce::clock::sleepMs(line.ms);
+  ce::sched::sleep(line.ms);
   s.controller.penUp();
-  ce::clock::sleepMs(kLiftSettleMs);
+  ce::sched::sleep(kLiftSettleMs);
   return std::nullopt;
 }
 
@@ -30,13 +31,13 @@ Outcome perform(Session& s, const sc::Drag& line) {
   if (!s.controller.penDown(line.x1, line.y1)) return noController();
   uint32_t steps = std::max<uint32_t>(1, line.ms / kDragStepMs);
   for (uint32_t i = 1; i <= steps; ++i) {
-    ce::clock::sleepMs(line.ms / steps);
+    ce::sched::sleep(line.ms / steps);
     double t = static_cast<double>(i) / steps;
     s.controller.penMove(static_cast<int>(std::lround(line.x1 + t * (line.x2 - line.x1))),
                          static_cast<int>(std::lround(line.y1 + t * (line.y2 - line.y1))));
   }
   s.controller.penUp();
-  ce::clock::sleepMs(kLiftSettleMs);
+  ce::sched::sleep(kLiftSettleMs);
   return std::nullopt;
 }
 
@@ -47,7 +48,7 @@ Outcome perform(Session& s, const sc::Press& line) {
 
 Outcome perform(Session& s, const sc::Release&) {
   if (!s.controller.penUp()) return noController();
-  ce::clock::sleepMs(kLiftSettleMs);
+  ce::sched::sleep(kLiftSettleMs);
   return std::nullopt;
 }
 

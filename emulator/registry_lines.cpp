@@ -130,7 +130,7 @@ static std::string found(const sc::ExpectReg& line) {
 Outcome perform(Session&, const sc::ExpectReg& line) {
   std::string wanted = describe(line.value);
   std::string now;
-  if (holdsWithinGrace([&] { return (now = found(line)) == wanted; })) return std::nullopt;
+  if (holds([&] { return (now = found(line)) == wanted; })) return std::nullopt;
   return failed("expected " + keyName(line.key) + " " + line.name + " = " + wanted + ", found " +
                 now);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <ce/scheduler.h>
 #include <ce/trace.h>
 
 #include "line_handlers.h"
@@ -10,6 +11,9 @@ namespace ce::cesim {
 
 int runScenario(Session& session, const ce::scenario::Script& script) {
   for (const ce::scenario::Line& line : script.lines) {
+    // Each line meets the device at rest: the first one the booted device, every other one
+    // what the line before it started and set going at this device time.
+    ce::sched::settle();
     std::string where = script.fileName + ":" + std::to_string(line.number) + ": ";
     ce::trace::emit("scenario", where + line.text);
     Outcome outcome =

@@ -1,7 +1,6 @@
 #include "screen_quiet.h"
 
-#include <chrono>
-
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
@@ -12,7 +11,6 @@ namespace ce::cesim {
 namespace {
 
 constexpr uint32_t kQuietDeviceMs = 100;
-constexpr auto kQuietHost = std::chrono::milliseconds(20);
 constexpr uint32_t kPollMs = 5;
 
 }  // namespace
@@ -33,21 +31,19 @@ bool waitForNewQuietScreen(const std::string& before, uint32_t deviceMs) {
   std::string windows;
   uint64_t generation = 0;
   uint32_t quietSince = 0;
-  auto quietSinceHost = std::chrono::steady_clock::now();
   while (ce::clock::nowMs() - start < deviceMs) {
+    ce::sched::settle();
     std::string nowWindows = windowSignature();
     uint64_t nowGeneration = ce::screen::generation();
     if (nowWindows != windows || nowGeneration != generation) {
       windows = nowWindows;
       generation = nowGeneration;
       quietSince = ce::clock::nowMs();
-      quietSinceHost = std::chrono::steady_clock::now();
       changed = changed || windows != before;
-    } else if (changed && ce::clock::nowMs() - quietSince >= kQuietDeviceMs &&
-               std::chrono::steady_clock::now() - quietSinceHost >= kQuietHost) {
+    } else if (changed && ce::clock::nowMs() - quietSince >= kQuietDeviceMs) {
       return true;
     }
-    ce::clock::sleepMs(kPollMs);
+    ce::sched::sleep(kPollMs);
   }
   return false;
 }

@@ -9,8 +9,7 @@ namespace ce::cesim {
 std::string windowSignature();
 
 // Waits (bounded by `deviceMs`) until the windows differ from `before` and then stay as
-// they are, with no drawing, for 100 ms of device time (and at least 20 ms of host time,
-// so a fast clock does not take a program's start-up for quiet). False on the bound.
+// they are, with no drawing, for 100 ms of device time. False on the bound.
 bool waitForNewQuietScreen(const std::string& before, uint32_t deviceMs);
 
 }  // namespace ce::cesim

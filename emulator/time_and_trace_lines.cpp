@@ -1,4 +1,5 @@
 // wait and expect trace.
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/trace.h>
 
@@ -8,7 +9,7 @@
 namespace ce::cesim {
 
 Outcome perform(Session&, const sc::Wait& line) {
-  ce::clock::sleepMs(line.ms);
+  ce::sched::sleep(line.ms);
   return std::nullopt;
 }
 
@@ -20,7 +21,7 @@ Outcome perform(Session&, const sc::ExpectTrace& line) {
     }
     return false;
   };
-  if (holdsWithinGrace(seen)) return std::nullopt;
+  if (holds(seen)) return std::nullopt;
   return failed("expected a trace line containing \"" + line.text + "\", found none");
 }
 

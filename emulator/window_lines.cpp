@@ -13,7 +13,6 @@ namespace ce::cesim {
 namespace {
 // How long `run` lets a program take to put up its first window and paint it.
 constexpr uint32_t kStartSettleMs = 5000;
-constexpr auto kWindowHostFloor = std::chrono::seconds(5);
 }  // namespace
 
 // The line returns once the program has put up a window and the screen has gone quiet (or
@@ -32,15 +31,16 @@ Outcome perform(Session&, const sc::Run& line) {
 Outcome perform(Session&, const sc::WaitFor& line) {
   std::u16string name = toUtf16(line.window);
   bool wanted = !line.gone;
-  if (waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms, kWindowHostFloor))
-    return std::nullopt;
+  Waited waited = waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms);
+  if (waited) return std::nullopt;
   return failed("expected the window \"" + line.window + "\" " + (line.gone ? "to go" : "to come") +
-                " within " + std::to_string(line.ms) + " ms, found " + windowSummary());
+                " within " + std::to_string(line.ms) + " ms, found " + windowSummary() +
+                stuckSuffix(waited));
 }
 
 Outcome perform(Session&, const sc::ExpectWindow& line) {
   std::u16string name = toUtf16(line.window);
-  if (holdsWithinGrace([&] { return ce::windows::exists(name) == line.present; })) {
+  if (holds([&] { return ce::windows::exists(name) == line.present; })) {
     return std::nullopt;
   }
   return failed(std::string(line.present ? "expected a window \"" : "expected no window \"") +
@@ -49,7 +49,7 @@ Outcome perform(Session&, const sc::ExpectWindow& line) {
 
 Outcome perform(Session&, const sc::ExpectMsgbox& line) {
   std::optional<std::u16string> text;
-  if (holdsWithinGrace([&] {
+  if (holds([&] {
         text = ce::windows::messageBoxText();
         return text && toUtf8(*text) == line.text;
       })) {

@@ -7,6 +7,7 @@
 
 #include "devmgr/stream_devices.h"
 #include "kernel/wide_text.h"
+#include "kernel/scheduler.h"
 
 namespace ce::devmgr {
 namespace {
@@ -121,7 +122,7 @@ DWORD activate(LPCWSTR keyPath, DWORD clientInfo) {
     unreserve(*device);
     return fail(ERROR_PROC_NOT_FOUND);
   }
-  device->context = device->entries.init(clientInfo);
+  device->context = callEntry(device->entries.init, clientInfo);
   if (device->context == 0) {
     FreeLibrary(device->module);
     unreserve(*device);
@@ -144,6 +145,7 @@ using namespace ce::devmgr;
 extern "C" {
 
 HANDLE WINAPI ActivateDevice(LPCWSTR lpszDevKey, DWORD dwClientInfo) {
+  CE_PLATFORM_CALL("ActivateDevice");
   if (!lpszDevKey) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -152,6 +154,7 @@ HANDLE WINAPI ActivateDevice(LPCWSTR lpszDevKey, DWORD dwClientInfo) {
 }
 
 BOOL WINAPI DeactivateDevice(HANDLE hDevice) {
+  CE_PLATFORM_CALL("DeactivateDevice");
   auto active = ce::kernel::remove<ActiveDevice>(hDevice);
   if (!active) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -167,7 +170,7 @@ BOOL WINAPI DeactivateDevice(HANDLE hDevice) {
       dropName(device);
     }
     ce::live::adjust("stream-devices", -1);
-    device.entries.deinit(device.context);
+    callEntry(device.entries.deinit, device.context);
   }
   return TRUE;
 }

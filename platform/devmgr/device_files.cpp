@@ -4,6 +4,7 @@
 
 #include "devmgr/stream_devices.h"
 #include "kernel/wide_text.h"
+#include "kernel/scheduler.h"
 
 namespace ce::devmgr {
 namespace {
@@ -18,7 +19,7 @@ class OpenDevice : public ce::kernel::Object {
 
   void closed() override {
     EntryCall call(device);
-    if (call) device->entries.close(openContext);
+    if (call) callEntry(device->entries.close, openContext);
   }
 
   const std::shared_ptr<StreamDevice> device;
@@ -52,6 +53,7 @@ extern "C" {
 
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+  CE_PLATFORM_CALL("CreateFileW");
   std::u16string_view name = ce::text::view(lpFileName);
   if (!isDeviceName(name)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -70,7 +72,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
       return INVALID_HANDLE_VALUE;
     }
     SetLastError(ERROR_SUCCESS);
-    context = device->entries.open(device->context, dwDesiredAccess, dwShareMode);
+    context = callEntry(device->entries.open, device->context, dwDesiredAccess, dwShareMode);
   }
   if (context == 0) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
@@ -82,6 +84,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
 BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer,
                             DWORD nInBufferSize, LPVOID lpOutBuffer, DWORD nOutBufferSize,
                             LPDWORD lpBytesReturned, LPOVERLAPPED) {
+  CE_PLATFORM_CALL("DeviceIoControl");
   auto open = openDevice(hDevice);
   if (!open) return FALSE;
   EntryCall call(open->device);
@@ -91,7 +94,7 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
   }
   // The driver writes the count unconditionally; a caller that passes none gets a scratch.
   DWORD scratch = 0;
-  return open->device->entries.ioControl(open->openContext, dwIoControlCode,
+  return callEntry(open->device->entries.ioControl, open->openContext, dwIoControlCode,
                                          static_cast<PBYTE>(lpInBuffer), nInBufferSize,
                                          static_cast<PBYTE>(lpOutBuffer), nOutBufferSize,
                                          lpBytesReturned ? lpBytesReturned : &scratch);
@@ -99,6 +102,7 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
+  CE_PLATFORM_CALL("ReadFile");
   auto open = openDevice(hFile);
   if (!open) return FALSE;
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
@@ -111,7 +115,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  DWORD n = open->device->entries.read(open->openContext, lpBuffer, nNumberOfBytesToRead);
+  DWORD n = callEntry(open->device->entries.read, open->openContext, lpBuffer, nNumberOfBytesToRead);
   if (n == 0xFFFFFFFF) return FALSE;
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = n;
   return TRUE;
@@ -119,6 +123,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
+  CE_PLATFORM_CALL("WriteFile");
   auto open = openDevice(hFile);
   if (!open) return FALSE;
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
@@ -131,13 +136,14 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  DWORD n = open->device->entries.write(open->openContext, lpBuffer, nNumberOfBytesToWrite);
+  DWORD n = callEntry(open->device->entries.write, open->openContext, lpBuffer, nNumberOfBytesToWrite);
   if (n == 0xFFFFFFFF) return FALSE;
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = n;
   return TRUE;
 }
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG, DWORD dwMoveMethod) {
+  CE_PLATFORM_CALL("SetFilePointer");
   auto open = openDevice(hFile);
   if (!open) return INVALID_SET_FILE_POINTER;
   EntryCall call(open->device);
@@ -149,7 +155,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG, DWORD dwM
     SetLastError(ERROR_NOT_SUPPORTED);
     return INVALID_SET_FILE_POINTER;
   }
-  return open->device->entries.seek(open->openContext, lDistanceToMove, dwMoveMethod);
+  return callEntry(open->device->entries.seek, open->openContext, lDistanceToMove, dwMoveMethod);
 }
 
 }  // extern "C"

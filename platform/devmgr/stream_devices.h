@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/handles.h"
+#include "kernel/scheduler.h"
 
 namespace ce::devmgr {
 
@@ -58,6 +59,13 @@ class EntryCall {
   std::shared_ptr<StreamDevice> device_;
   bool entered_ = false;
 };
+
+// Calls a driver's entry point: its platform calls count as calls from outside again.
+template <class Entry, class... Args>
+auto callEntry(Entry entry, Args... args) {
+  ce::sched::detail::CallbackScope callee;
+  return entry(args...);
+}
 
 // Under devicesLock(): once a device is gone and idle, the module to free (once), else null.
 HMODULE moduleToRelease(StreamDevice& device);

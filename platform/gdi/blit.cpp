@@ -2,11 +2,13 @@
 #include <optional>
 
 #include "gdi/dc.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
 extern "C" BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
                               DWORD rop) {
+  CE_PLATFORM_LEAF("BitBlt");
   if (rop != SRCCOPY || cx < 0 || cy < 0) return FALSE;
   auto guard = lockObjects();
   DeviceContext* target = findDC(hdc);

@@ -5,6 +5,7 @@
 
 #include "gdi/framebuffer.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gdi {
 namespace {
@@ -103,6 +104,7 @@ using namespace ce::gdi;
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
+  CE_PLATFORM_LEAF("CreateCompatibleDC");
   auto guard = lockObjects();
   if (hdc && !findDC(hdc)) return nullptr;
   return static_cast<HDC>(newDC(false, POINT{0, 0}, {}));
@@ -110,6 +112,7 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 
 // Window DCs go back with ReleaseDC, never with DeleteDC.
 BOOL WINAPI DeleteDC(HDC hdc) {
+  CE_PLATFORM_LEAF("DeleteDC");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc || dc->window) return FALSE;
@@ -118,6 +121,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  CE_PLATFORM_LEAF("SelectObject");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   Object* object = findObject(h);
@@ -134,6 +138,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+  CE_PLATFORM_LEAF("SetTextColor");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return CLR_INVALID;
@@ -141,6 +146,7 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+  CE_PLATFORM_LEAF("SetBkColor");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return CLR_INVALID;
@@ -148,6 +154,7 @@ COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
+  CE_PLATFORM_LEAF("SetBkMode");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
@@ -155,6 +162,7 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
 }
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  CE_PLATFORM_LEAF("MoveToEx");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return FALSE;

@@ -9,6 +9,7 @@
 #include "gdi/region.h"
 #include "gdi/shape_box.h"
 #include "gdi/stroke.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -79,6 +80,7 @@ void ring(Canvas& canvas, const Oval& oval, const RECT& box, int width, uint32_t
 }  // namespace
 
 extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  CE_PLATFORM_LEAF("Ellipse");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc || !inCoordinateSpace(left, top, right, bottom)) return FALSE;

@@ -3,6 +3,7 @@
 #include "gdi/decoded_image.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/image_scale.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gdi {
 namespace {
@@ -98,6 +99,7 @@ using namespace ce::gdi;
 
 // At the icon's own size.
 extern "C" BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
+  CE_PLATFORM_LEAF("DrawIcon");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hDC);
   const Icon* icon = findAs<Icon>(hIcon);

@@ -2,6 +2,7 @@
 // from end to end, so both ends get a cap.
 #include "gdi/dc.h"
 #include "gdi/stroke.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -17,6 +18,7 @@ void drawSegment(Canvas& canvas, const Stroke& stroke, POINT from, POINT to) {
 extern "C" {
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+  CE_PLATFORM_LEAF("LineTo");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return FALSE;
@@ -29,6 +31,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+  CE_PLATFORM_LEAF("Polyline");
   if (!apt || cpt < 2) return FALSE;
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gdi/objects.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -10,6 +11,7 @@ extern "C" {
 // A width of 0 or less draws one pixel wide, as on the device; PS_DASH draws solid.
 // Widths above kMaxPenWidth are refused: the pen's brush is built pixel by pixel.
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
+  CE_PLATFORM_LEAF("CreatePen");
   if (iStyle != PS_SOLID && iStyle != PS_DASH && iStyle != PS_NULL) return nullptr;
   if (cWidth > kMaxPenWidth) return nullptr;
   auto guard = lockObjects();
@@ -18,11 +20,13 @@ HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+  CE_PLATFORM_LEAF("CreateSolidBrush");
   auto guard = lockObjects();
   return static_cast<HBRUSH>(insertObject(Object{Brush{false, color & 0xFFFFFF}}));
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
+  CE_PLATFORM_LEAF("GetStockObject");
   if (i < 0) return nullptr;
   auto guard = lockObjects();
   return stockObject(i);
@@ -32,6 +36,7 @@ HGDIOBJ WINAPI GetStockObject(int i) {
 // is refused and stays alive, so a leak of it shows in the counts. Icons are freed too,
 // as DestroyIcon does.
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  CE_PLATFORM_LEAF("DeleteObject");
   auto guard = lockObjects();
   Object* object = findObject(ho);
   if (!object || std::holds_alternative<DeviceContext>(object->value)) return FALSE;
@@ -43,6 +48,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
 
 // Bitmaps only: they are kept at the screen's 32 bits per pixel.
 int WINAPI GetObjectW(HGDIOBJ h, int c, LPVOID pv) {
+  CE_PLATFORM_LEAF("GetObjectW");
   auto guard = lockObjects();
   const Bitmap* bitmap = findAs<Bitmap>(h);
   if (!bitmap) return 0;

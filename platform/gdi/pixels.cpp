@@ -2,6 +2,7 @@
 #include "gdi/colour.h"
 #include "gdi/dc.h"
 #include "gdi/stroke.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -9,6 +10,7 @@ extern "C" {
 
 // The right and bottom edges are left out; an inverted rectangle fills nothing.
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+  CE_PLATFORM_LEAF("FillRect");
   if (!lprc) return 0;
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hDC);
@@ -20,6 +22,7 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 
 // The colour set, or CLR_INVALID when the pixel lies outside what the DC may draw.
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  CE_PLATFORM_LEAF("SetPixel");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return CLR_INVALID;
@@ -33,6 +36,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
 }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
+  CE_PLATFORM_LEAF("GetPixel");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc) return CLR_INVALID;

@@ -6,6 +6,7 @@
 #include "gdi/region.h"
 #include "gdi/shape_box.h"
 #include "gdi/stroke.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -39,6 +40,7 @@ void outline(Canvas& canvas, const Stroke& stroke, const RECT& box) {
 }  // namespace
 
 extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  CE_PLATFORM_LEAF("Rectangle");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc || !inCoordinateSpace(left, top, right, bottom)) return FALSE;

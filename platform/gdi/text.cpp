@@ -7,6 +7,7 @@
 #include "gdi/fonts.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/text_layout.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gdi;
 
@@ -71,6 +72,7 @@ extern "C" {
 
 BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                         UINT c, const INT* lpDx) {
+  CE_PLATFORM_LEAF("ExtTextOutW");
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
   if (!dc || (c > 0 && !lpString)) return FALSE;
@@ -87,6 +89,7 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
+  CE_PLATFORM_LEAF("GetTextExtentPoint32W");
   if (!psizl || c < 0 || (c > 0 && !lpString)) return FALSE;
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);
@@ -100,6 +103,7 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
 // Returns the height of the text, or with DT_VCENTER or DT_BOTTOM the offset from the
 // box's top to the bottom of the text; DT_CALCRECT measures without drawing.
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+  CE_PLATFORM_LEAF("DrawTextW");
   if (!lprc || (cchText != 0 && !lpchText)) return 0;
   auto guard = lockObjects();
   DeviceContext* dc = findDC(hdc);

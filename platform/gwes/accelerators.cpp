@@ -10,6 +10,7 @@
 
 #include "gwes/keyboard.h"
 #include "resources/byte_reader.h"
+#include "kernel/scheduler.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ bool matches(const Accelerator& a, const MSG& msg) {
 }  // namespace
 
 extern "C" HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName) {
+  CE_PLATFORM_LEAF("LoadAcceleratorsW");
   auto bytes = ce::resources::find(hInstance, lpTableName, MAKEINTRESOURCEW(RT_ACCELERATOR));
   if (!bytes) return nullptr;
   auto table = new Table;
@@ -85,6 +87,7 @@ void destroyAcceleratorsOfThread(std::thread::id thread) {
 }  // namespace ce::gwes
 
 extern "C" BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
+  CE_PLATFORM_LEAF("DestroyAcceleratorTable");
   std::lock_guard lock(gMutex);
   Table* t = tableOf(hAccel);
   if (!t) return FALSE;
@@ -94,6 +97,7 @@ extern "C" BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
 }
 
 extern "C" int WINAPI TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
+  CE_PLATFORM_LEAF("TranslateAcceleratorW");
   if (!lpMsg || !IsWindow(hWnd)) return 0;
   uint16_t command = 0;
   {

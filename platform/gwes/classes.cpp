@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -62,6 +63,7 @@ void removeThreadClassesLocked(std::thread::id thread) {
 using namespace ce::gwes;
 
 extern "C" ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
+  CE_PLATFORM_LEAF("RegisterClassW");
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || IS_INTRESOURCE(wc->lpszClassName) ||
       wc->lpszClassName[0] == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -90,6 +92,7 @@ extern "C" ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
 }
 
 extern "C" BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance) {
+  CE_PLATFORM_LEAF("UnregisterClassW");
   std::lock_guard lock(store().mutex);
   auto& classes = store().classes;
   for (auto it = classes.begin(); it != classes.end(); ++it) {

@@ -3,6 +3,7 @@
 
 #include "gwes/draw.h"
 #include "gwes/painting.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gwes;
 
@@ -81,6 +82,7 @@ LRESULT getFont(HWND hwnd) {
 }  // namespace
 
 extern "C" LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  CE_PLATFORM_LEAF("DefWindowProcW");
   switch (Msg) {
     case WM_CLOSE:
       DestroyWindow(hWnd);

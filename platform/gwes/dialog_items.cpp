@@ -4,6 +4,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/metrics.h"
 #include "gwes/window_store.h"
+#include "kernel/scheduler.h"
 
 using namespace ce::gwes;
 
@@ -49,6 +50,7 @@ void moveFocus(HWND dialog, bool backwards) {
 }  // namespace
 
 extern "C" BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
+  CE_PLATFORM_LEAF("IsDialogMessageW");
   if (!lpMsg || !IsWindow(hDlg)) return FALSE;
   if (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd)) return FALSE;
   if (lpMsg->message == WM_KEYDOWN) {
@@ -79,6 +81,7 @@ extern "C" BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
 }
 
 extern "C" HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+  CE_PLATFORM_LEAF("GetDlgItem");
   std::lock_guard lock(store().mutex);
   Window* d = checkLocked(hDlg);
   if (!d) return nullptr;
@@ -89,6 +92,7 @@ extern "C" HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
 }
 
 extern "C" int WINAPI GetDlgCtrlID(HWND hWnd) {
+  CE_PLATFORM_LEAF("GetDlgCtrlID");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   return w ? static_cast<int>(w->id) : 0;
@@ -96,16 +100,19 @@ extern "C" int WINAPI GetDlgCtrlID(HWND hWnd) {
 
 extern "C" LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
                                               LPARAM lParam) {
+  CE_PLATFORM_LEAF("SendDlgItemMessageW");
   HWND item = GetDlgItem(hDlg, nIDDlgItem);
   return item ? SendMessageW(item, Msg, wParam, lParam) : 0;
 }
 
 extern "C" BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) {
+  CE_PLATFORM_LEAF("SetDlgItemTextW");
   HWND item = GetDlgItem(hDlg, nIDDlgItem);
   return item ? SetWindowTextW(item, lpString) : FALSE;
 }
 
 extern "C" BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+  CE_PLATFORM_LEAF("CheckDlgButton");
   HWND item = GetDlgItem(hDlg, nIDButton);
   if (!item) return FALSE;
   SendMessageW(item, BM_SETCHECK, uCheck, 0);
@@ -113,15 +120,18 @@ extern "C" BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
 }
 
 extern "C" UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+  CE_PLATFORM_LEAF("IsDlgButtonChecked");
   return static_cast<UINT>(SendDlgItemMessageW(hDlg, nIDButton, BM_GETCHECK, 0, 0));
 }
 
 extern "C" LONG WINAPI GetDialogBaseUnits(void) {
+  CE_PLATFORM_LEAF("GetDialogBaseUnits");
   SIZE units = baseUnitsFor(fontPixelHeight(kDefaultFontPoints));
   return MAKELONG(units.cx, units.cy);
 }
 
 extern "C" BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
+  CE_PLATFORM_LEAF("MapDialogRect");
   SIZE units;
   {
     std::lock_guard lock(store().mutex);

@@ -11,6 +11,7 @@
 #include "gwes/dialog_state.h"
 #include "gwes/lifecycle.h"
 #include "gwes/metrics.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -234,6 +235,7 @@ using namespace ce::gwes;
 extern "C" HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
                                                   HWND hWndParent, DLGPROC lpDialogFunc,
                                                   LPARAM dwInitParam) {
+  CE_PLATFORM_CALL("CreateDialogIndirectParamW");
   if (!lpTemplate) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -249,6 +251,7 @@ extern "C" HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEM
 extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName,
                                           HWND hWndParent, DLGPROC lpDialogFunc,
                                           LPARAM dwInitParam) {
+  CE_PLATFORM_CALL("CreateDialogParamW");
   auto bytes = ce::resources::find(hInstance, lpTemplateName, MAKEINTRESOURCEW(RT_DIALOG));
   if (!bytes) return nullptr;
   auto t = parseOrTrace(*bytes);
@@ -292,6 +295,7 @@ INT_PTR runModal(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWN
 extern "C" INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance,
                                                   LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
                                                   DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+  CE_PLATFORM_CALL("DialogBoxIndirectParamW");
   if (!hDialogTemplate) return -1;
   return runModal(hInstance, parseOrTrace(templateBytes(hInstance, hDialogTemplate)), hWndParent,
                   lpDialogFunc, dwInitParam);
@@ -300,12 +304,14 @@ extern "C" INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance,
 extern "C" INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName,
                                           HWND hWndParent, DLGPROC lpDialogFunc,
                                           LPARAM dwInitParam) {
+  CE_PLATFORM_CALL("DialogBoxParamW");
   auto bytes = ce::resources::find(hInstance, lpTemplateName, MAKEINTRESOURCEW(RT_DIALOG));
   if (!bytes) return -1;
   return runModal(hInstance, parseOrTrace(*bytes), hWndParent, lpDialogFunc, dwInitParam);
 }
 
 extern "C" BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
+  CE_PLATFORM_CALL("EndDialog");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hDlg);
   if (!w || !w->dialog) return FALSE;

@@ -3,12 +3,12 @@
 #include "gwes/input.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 #include <ce/screen.h>
 #include <ce/trace.h>
 #include <ce/windows_host.h>
@@ -17,6 +17,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/lifecycle.h"
 #include "gwes/messages.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -34,10 +35,10 @@ using PointerObserver = std::function<void(DWORD, int, int)>;
 
 struct Input {
   std::mutex mutex;
-  std::condition_variable changed;
+  ce::sched::Condition changed;
   std::deque<InputEvent> events;
   bool busy = false;
-  bool started = false;
+  std::unique_ptr<ce::sched::ServiceThread> thread;  // from the first event on
   POINT pos{0, 0};  // where the pointer is, as the callers of mouse_event left it
   std::vector<std::pair<int, PointerObserver>> observers;
   int nextObserver = 1;
@@ -190,8 +191,9 @@ void inputThread() {
     {
       std::unique_lock lock(in.mutex);
       in.busy = false;
-      in.changed.notify_all();
-      in.changed.wait(lock, [&] { return !in.events.empty(); });
+      in.changed.notifyAll();
+      in.changed.waitFor(lock, ce::sched::kForeverMs, {"input events"},
+                         [&] { return !in.events.empty(); });
       e = in.events.front();
       in.events.pop_front();
       in.busy = true;
@@ -207,12 +209,11 @@ void inputThread() {
 void enqueue(const InputEvent& e) {
   Input& in = input();
   std::lock_guard lock(in.mutex);
-  if (!in.started) {
-    in.started = true;
-    std::thread(inputThread).detach();
-  }
+  if (!in.thread)
+    in.thread = std::make_unique<ce::sched::ServiceThread>("input", ce::sched::kServicePriority,
+                                                            inputThread);
   in.events.push_back(e);
-  in.changed.notify_all();
+  in.changed.notifyAll();
 }
 
 std::string hex(DWORD v) {
@@ -265,6 +266,7 @@ using namespace ce::gwes;
 
 extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData,
                                    ULONG_PTR dwExtraInfo) {
+  CE_PLATFORM_CALL("mouse_event");
   ce::trace::emit("pointer", "mouse_event 0x" + hex(dwFlags) + " " + std::to_string(dx) + " " +
                                  std::to_string(dy));
   Input& in = input();
@@ -291,6 +293,7 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
 }
 
 extern "C" void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo) {
+  CE_PLATFORM_CALL("keybd_event");
   // A key message carries where the pointer was when the key was pressed.
   Input& in = input();
   POINT pos;
@@ -319,7 +322,8 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
 void waitInputProcessed() {
   Input& in = input();
   std::unique_lock lock(in.mutex);
-  in.changed.wait(lock, [&] { return in.events.empty() && !in.busy; });
+  in.changed.waitFor(lock, ce::sched::kForeverMs, {"the input events' processing"},
+                     [&] { return in.events.empty() && !in.busy; });
 }
 
 }  // namespace ce::windows

@@ -10,6 +10,7 @@
 #include "gwes/lifecycle.h"
 #include "gwes/message_box.h"
 #include "gwes/metrics.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -102,6 +103,7 @@ LRESULT CALLBACK messageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 using namespace ce::gwes;
 
 extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  CE_PLATFORM_CALL("MessageBoxW");
   std::u16string text = lpText ? lpText : u"";
   std::u16string caption = lpCaption ? lpCaption : u"Error";
   ce::trace::emit("msgbox", "text=\"" + utf8(text) + "\" caption=\"" + utf8(caption) + "\"");

@@ -1,19 +1,15 @@
 #include "gwes/messages.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include <ce/clock.h>
 
 #include "gwes/keyboard.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
 namespace {
-
-constexpr auto kLongestWait = std::chrono::milliseconds(50);
 
 bool inRange(UINT message, UINT min, UINT max) {
   return (min == 0 && max == 0) || (message >= min && message <= max);
@@ -29,7 +25,7 @@ void runSentLocked(std::unique_lock<std::mutex>& lock, Queue& q) {
     lock.lock();
     sent->result = result;
     sent->done = true;
-    for (auto& [thread, other] : store().queues) other->wake.notify_all();
+    sent->sender->wake.notifyAll();
   }
 }
 
@@ -68,10 +64,9 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
       }
     if (inRange(WM_TIMER, min, max) && takeDueTimerLocked(*q, filter, *out, remove)) return true;
     if (!wait) return false;
-    auto timeout = std::chrono::steady_clock::duration(kLongestWait);
-    if (auto ms = msUntilNextTimerLocked(*q))
-      timeout = std::min(timeout, ce::clock::hostDuration(*ms));
-    q->wake.wait_for(lock, timeout);
+    int64_t deadline = ce::sched::kForever;
+    if (auto ms = msUntilNextTimerLocked(*q)) deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
+    q->wake.waitUntil(lock, deadline, {"GetMessageW"});
   }
 }
 
@@ -79,13 +74,13 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
 
 void postLocked(Queue& q, const MSG& msg) {
   q.posted.push_back(msg);
-  q.wake.notify_all();
+  q.wake.notifyAll();
 }
 
 void postQuitLocked(Queue& q, int code) {
   q.quit = true;
   q.quitCode = code;
-  q.wake.notify_all();
+  q.wake.notifyAll();
 }
 
 }  // namespace ce::gwes
@@ -93,6 +88,7 @@ void postQuitLocked(Queue& q, int code) {
 using namespace ce::gwes;
 
 extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  CE_PLATFORM_CALL("GetMessageW");
   // Waiting for a window that does not exist would never end.
   if (!lpMsg || (hWnd && !IsWindow(hWnd))) {
     SetLastError(lpMsg ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
@@ -104,6 +100,7 @@ extern "C" BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
 
 extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                                     UINT wRemoveMsg) {
+  CE_PLATFORM_CALL("PeekMessageW");
   if (!lpMsg) return FALSE;
   return nextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg & PM_REMOVE, false)
              ? TRUE
@@ -111,6 +108,7 @@ extern "C" BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
 }
 
 extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  CE_PLATFORM_CALL("PostMessageW");
   std::lock_guard lock(store().mutex);
   std::shared_ptr<Queue> q = queueForLocked(hWnd);
   if (!q) return FALSE;
@@ -119,6 +117,7 @@ extern "C" BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
 }
 
 extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  CE_PLATFORM_CALL("SendMessageW");
   std::unique_lock lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w) return 0;
@@ -126,25 +125,30 @@ extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
   if (target->thread == std::this_thread::get_id()) {
     WNDPROC proc = w->proc;
     lock.unlock();
+    ce::sched::detail::CallbackScope callee;
     return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
   }
-  auto sent = std::make_shared<SentMessage>(SentMessage{hWnd, Msg, wParam, lParam});
+  auto mine = currentQueueLocked();
+  auto sent = std::make_shared<SentMessage>(SentMessage{mine, hWnd, Msg, wParam, lParam});
   target->sent.push_back(sent);
-  target->wake.notify_all();
+  target->wake.notifyAll();
   // While waiting, answer what others send to this thread, so two threads sending to each
   // other do not block each other.
-  auto mine = currentQueueLocked();
   while (!sent->done && target->alive) {
     runSentLocked(lock, *mine);
-    if (!sent->done) mine->wake.wait_for(lock, kLongestWait);
+    if (!sent->done && target->alive)
+      mine->wake.waitFor(lock, ce::sched::kForeverMs,
+                         {"SendMessageW", reinterpret_cast<uintptr_t>(hWnd)});
   }
   return sent->done ? sent->result : 0;
 }
 
 extern "C" LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
+  CE_PLATFORM_CALL("DispatchMessageW");
   if (!lpMsg) return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+    ce::sched::detail::CallbackScope callee;
     proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, ce::clock::nowMs());
     return 0;
   }
@@ -153,6 +157,7 @@ extern "C" LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 }
 
 extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+  CE_PLATFORM_CALL("TranslateMessage");
   if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
   WCHAR c =
       characterOf(lpMsg->wParam, lpMsg->lParam & kShiftDownBit, lpMsg->lParam & kControlDownBit);
@@ -163,11 +168,12 @@ extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   UINT message = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   // The character comes before anything posted after the key.
   w->queue->posted.push_front(MSG{lpMsg->hwnd, message, c, lpMsg->lParam, lpMsg->time, lpMsg->pt});
-  w->queue->wake.notify_all();
+  w->queue->wake.notifyAll();
   return TRUE;
 }
 
 extern "C" void WINAPI PostQuitMessage(int nExitCode) {
+  CE_PLATFORM_CALL("PostQuitMessage");
   std::lock_guard lock(store().mutex);
   postQuitLocked(*currentQueueLocked(), nExitCode);
 }

@@ -2,6 +2,7 @@
 
 #include <ce/screen.h>
 #include <windows.h>
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -15,6 +16,7 @@ int fontPixelHeight(int points) {
 }  // namespace ce::gwes
 
 extern "C" int WINAPI GetSystemMetrics(int nIndex) {
+  CE_PLATFORM_LEAF("GetSystemMetrics");
   using namespace ce::gwes;
   switch (nIndex) {
     case SM_CXSCREEN:

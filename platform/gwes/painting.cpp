@@ -6,6 +6,7 @@
 #include <ce/screen.h>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -98,6 +99,7 @@ void refreshDCsLocked() {
 using namespace ce::gwes;
 
 extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+  CE_PLATFORM_LEAF("BeginPaint");
   if (!lpPaint) return nullptr;
   bool nonClient, erase;
   Region paint;
@@ -128,11 +130,13 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 }
 
 extern "C" BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+  CE_PLATFORM_LEAF("EndPaint");
   if (!lpPaint || !lpPaint->hdc) return FALSE;
   return ce::gdi::releaseWindowDC(lpPaint->hdc) ? TRUE : FALSE;
 }
 
 extern "C" HDC WINAPI GetDC(HWND hWnd) {
+  CE_PLATFORM_LEAF("GetDC");
   if (!hWnd) return ce::gdi::createWindowDC(POINT{0, 0}, Region{screenBounds()});
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
@@ -143,6 +147,7 @@ extern "C" HDC WINAPI GetDC(HWND hWnd) {
 }
 
 extern "C" int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
+  CE_PLATFORM_LEAF("ReleaseDC");
   if (!hDC) return 0;
   {
     std::lock_guard lock(store().mutex);
@@ -153,6 +158,7 @@ extern "C" int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
 }
 
 extern "C" BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+  CE_PLATFORM_LEAF("InvalidateRect");
   std::lock_guard lock(store().mutex);
   if (!hWnd) {
     for (HWND h : store().topLevels)
@@ -166,6 +172,7 @@ extern "C" BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase
 }
 
 extern "C" BOOL WINAPI UpdateWindow(HWND hWnd) {
+  CE_PLATFORM_LEAF("UpdateWindow");
   {
     std::lock_guard lock(store().mutex);
     Window* w = checkLocked(hWnd);

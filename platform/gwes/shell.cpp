@@ -1,9 +1,9 @@
 // The shell: a thread with the desktop behind every window and the taskbar "HHTaskBar".
-#include <future>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
 
@@ -25,8 +25,9 @@ constexpr int kClockWidth = 52;
 
 struct Shell {
   std::mutex mutex;
-  std::thread thread;
-  std::shared_ptr<Queue> queue;
+  ce::sched::Condition changed;
+  std::unique_ptr<ce::sched::ServiceThread> thread;
+  std::shared_ptr<Queue> queue;  // set once its windows are up
   bool running = false;
 };
 
@@ -122,17 +123,25 @@ HWND createShellWindow(const char16_t* cls, DWORD exStyle, RECT r, bool desktop)
   return createWindow(p);
 }
 
-void shellThread(bool taskbar, std::promise<void>* ready) {
+void shellThread(bool taskbar) {
+  // Its clock ticks whether or not anything else happens on the device.
+  ce::sched::markHousekeeping();
+  std::shared_ptr<Queue> queue;
   {
     std::lock_guard lock(store().mutex);
-    shell().queue = currentQueueLocked();
+    queue = currentQueueLocked();
   }
   registerShellClasses();
   int w = ce::screen::width(), h = ce::screen::height();
   createShellWindow(kDesktopClass, 0, RECT{0, 0, w, h}, true);
   if (taskbar)
     createShellWindow(kTaskbarClass, WS_EX_TOPMOST, RECT{0, h - kTaskbarHeight, w, h}, false);
-  ready->set_value();
+  {
+    Shell& s = shell();
+    std::lock_guard lock(s.mutex);
+    s.queue = queue;
+    s.changed.notifyAll();
+  }
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) {
     TranslateMessage(&msg);
@@ -149,24 +158,27 @@ namespace ce::windows {
 void startShell(bool taskbar) {
   using namespace ce::gwes;
   Shell& s = shell();
-  std::lock_guard lock(s.mutex);
+  std::unique_lock lock(s.mutex);
   if (s.running) return;
-  std::promise<void> ready;
-  s.thread = std::thread(shellThread, taskbar, &ready);
-  ready.get_future().wait();
+  s.thread = std::make_unique<ce::sched::ServiceThread>("shell", THREAD_PRIORITY_NORMAL,
+                                                         [taskbar] { shellThread(taskbar); });
+  s.changed.waitFor(lock, ce::sched::kForeverMs, {"the shell's start"}, [&] { return !!s.queue; });
   s.running = true;
 }
 
 void stopShell() {
   using namespace ce::gwes;
   Shell& s = shell();
-  std::lock_guard lock(s.mutex);
+  std::unique_lock lock(s.mutex);
   if (!s.running) return;
   {
     std::lock_guard storeLock(store().mutex);
     postQuitLocked(*s.queue, 0);
   }
-  s.thread.join();
+  lock.unlock();
+  s.thread->join();
+  lock.lock();
+  s.thread.reset();
   s.queue.reset();
   s.running = false;
 }

@@ -4,6 +4,7 @@
 
 #include <ce/clock.h>
 #include <ce/live_counts.h>
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -59,6 +60,7 @@ using namespace ce::gwes;
 
 extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
                                     TIMERPROC lpTimerFunc) {
+  CE_PLATFORM_CALL("SetTimer");
   std::lock_guard lock(store().mutex);
   std::shared_ptr<Queue> q = queueForLocked(hWnd);
   if (!q) return 0;
@@ -73,11 +75,12 @@ extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
   }
   q->timers.push_back(Timer{hWnd, nIDEvent, elapse, lpTimerFunc, due});
   ce::live::adjust("timers", 1);
-  q->wake.notify_all();
+  q->wake.notifyAll();
   return nIDEvent;
 }
 
 extern "C" BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+  CE_PLATFORM_CALL("KillTimer");
   std::lock_guard lock(store().mutex);
   std::shared_ptr<Queue> q = queueForLocked(hWnd);
   if (!q) return FALSE;

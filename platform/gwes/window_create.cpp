@@ -10,6 +10,7 @@
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -164,10 +165,10 @@ void threadEnded(const std::shared_ptr<Queue>& queue) {
     queue->alive = false;
     for (auto& sent : queue->sent) sent->done = true;
     queue->sent.clear();
-    for (auto& [thread, q] : s.queues) q->wake.notify_all();
+    for (auto& [serial, q] : s.queues) q->wake.notifyAll();
     removeTimersOfQueueLocked(*queue);
     removeThreadClassesLocked(queue->thread);
-    s.queues.erase(queue->thread);
+    s.queues.erase(queue->serial);
     if (!s.active) activateNextLocked(nullptr);
     refreshDCsLocked();
   }
@@ -183,6 +184,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
                                        DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                                        LPVOID lpParam) {
+  CE_PLATFORM_CALL("CreateWindowExW");
   CreateParams p;
   p.exStyle = dwExStyle;
   p.className = lpClassName;
@@ -200,6 +202,7 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
 }
 
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
+  CE_PLATFORM_CALL("DestroyWindow");
   std::vector<HWND> owned;
   {
     std::lock_guard lock(store().mutex);

@@ -3,6 +3,7 @@
 
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -106,6 +107,7 @@ void hideLocked(Window& w) {
 using namespace ce::gwes;
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  CE_PLATFORM_CALL("ShowWindow");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w) return FALSE;
@@ -126,6 +128,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
 
 extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                     UINT uFlags) {
+  CE_PLATFORM_CALL("SetWindowPos");
   bool moved, sized;
   RECT rect;
   {
@@ -166,11 +169,13 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
 // Without repaint the moved window keeps what is on screen; what it uncovers is repainted
 // by the windows beneath all the same, as nothing else would ever redraw it.
 extern "C" BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+  CE_PLATFORM_CALL("MoveWindow");
   return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
                       SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
 extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  CE_PLATFORM_CALL("SetForegroundWindow");
   std::lock_guard lock(store().mutex);
   Window* w = topLevelOfLocked(checkLocked(hWnd));
   if (!w) return FALSE;
@@ -181,16 +186,19 @@ extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
 }
 
 extern "C" HWND WINAPI GetForegroundWindow(void) {
+  CE_PLATFORM_CALL("GetForegroundWindow");
   std::lock_guard lock(store().mutex);
   return store().active;
 }
 
 extern "C" HWND WINAPI GetActiveWindow(void) {
+  CE_PLATFORM_CALL("GetActiveWindow");
   std::lock_guard lock(store().mutex);
   return store().active;
 }
 
 extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  CE_PLATFORM_CALL("GetWindowRect");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w || !lpRect) return FALSE;
@@ -199,6 +207,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
 }
 
 extern "C" BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+  CE_PLATFORM_CALL("GetClientRect");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w || !lpRect) return FALSE;
@@ -208,6 +217,7 @@ extern "C" BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 extern "C" BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+  CE_PLATFORM_CALL("ClientToScreen");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w || !lpPoint) return FALSE;
@@ -218,6 +228,7 @@ extern "C" BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
 }
 
 extern "C" BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+  CE_PLATFORM_CALL("ScreenToClient");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w || !lpPoint) return FALSE;
@@ -228,6 +239,7 @@ extern "C" BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 }
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  CE_PLATFORM_CALL("IsWindowVisible");
   std::lock_guard lock(store().mutex);
   Window* w = findLocked(hWnd);
   return w && isVisibleLocked(*w);

@@ -4,6 +4,7 @@
 #include "gwes/dialog_state.h"
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -85,11 +86,13 @@ LONG_PTR setLongLocked(Window& w, int index, LONG_PTR value) {
 using namespace ce::gwes;
 
 extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
+  CE_PLATFORM_LEAF("IsWindow");
   std::lock_guard lock(store().mutex);
   return findLocked(hWnd) != nullptr;
 }
 
 extern "C" HWND WINAPI GetParent(HWND hWnd) {
+  CE_PLATFORM_LEAF("GetParent");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w) return nullptr;
@@ -97,12 +100,14 @@ extern "C" HWND WINAPI GetParent(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
+  CE_PLATFORM_LEAF("IsChild");
   std::lock_guard lock(store().mutex);
   Window* w = findLocked(hWnd);
   return w && w->parent && isAncestorLocked(hWndParent, w->parent);
 }
 
 extern "C" HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+  CE_PLATFORM_LEAF("FindWindowW");
   std::lock_guard lock(store().mutex);
   for (HWND h : store().topLevels) {
     Window* w = findLocked(h);
@@ -115,6 +120,7 @@ extern "C" HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
 }
 
 extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
+  CE_PLATFORM_LEAF("GetWindowTextW");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   if (!w || !lpString || nMaxCount <= 0) return 0;
@@ -125,12 +131,14 @@ extern "C" int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) 
 }
 
 extern "C" int WINAPI GetWindowTextLengthW(HWND hWnd) {
+  CE_PLATFORM_LEAF("GetWindowTextLengthW");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   return w ? static_cast<int>(w->title.size()) : 0;
 }
 
 extern "C" BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
+  CE_PLATFORM_LEAF("SetWindowTextW");
   if (!IsWindow(hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -141,26 +149,31 @@ extern "C" BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
 }
 
 extern "C" LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
+  CE_PLATFORM_LEAF("GetWindowLongPtrW");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   return w ? getLongLocked(*w, nIndex) : 0;
 }
 
 extern "C" LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+  CE_PLATFORM_LEAF("SetWindowLongPtrW");
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
   return w ? setLongLocked(*w, nIndex, dwNewLong) : 0;
 }
 
 extern "C" LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) {
+  CE_PLATFORM_LEAF("GetWindowLongW");
   return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
 }
 
 extern "C" LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
+  CE_PLATFORM_LEAF("SetWindowLongW");
   return static_cast<LONG>(SetWindowLongPtrW(hWnd, nIndex, dwNewLong));
 }
 
 extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+  CE_PLATFORM_LEAF("EnableWindow");
   BOOL wasDisabled;
   {
     std::lock_guard lock(store().mutex);
@@ -183,12 +196,14 @@ extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
 }
 
 extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+  CE_PLATFORM_LEAF("IsWindowEnabled");
   std::lock_guard lock(store().mutex);
   Window* w = findLocked(hWnd);
   return w && !(w->style & WS_DISABLED);
 }
 
 extern "C" HWND WINAPI SetFocus(HWND hWnd) {
+  CE_PLATFORM_LEAF("SetFocus");
   std::lock_guard lock(store().mutex);
   Store& s = store();
   HWND previous = s.focus;
@@ -205,11 +220,13 @@ extern "C" HWND WINAPI SetFocus(HWND hWnd) {
 }
 
 extern "C" HWND WINAPI GetFocus(void) {
+  CE_PLATFORM_LEAF("GetFocus");
   std::lock_guard lock(store().mutex);
   return store().focus;
 }
 
 extern "C" HWND WINAPI SetCapture(HWND hWnd) {
+  CE_PLATFORM_LEAF("SetCapture");
   std::lock_guard lock(store().mutex);
   HWND previous = store().capture;
   if (hWnd && !checkLocked(hWnd)) return previous;
@@ -218,12 +235,14 @@ extern "C" HWND WINAPI SetCapture(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI ReleaseCapture(void) {
+  CE_PLATFORM_LEAF("ReleaseCapture");
   std::lock_guard lock(store().mutex);
   store().capture = nullptr;
   return TRUE;
 }
 
 extern "C" HWND WINAPI GetCapture(void) {
+  CE_PLATFORM_LEAF("GetCapture");
   std::lock_guard lock(store().mutex);
   return store().capture;
 }

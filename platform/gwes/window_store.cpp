@@ -4,6 +4,7 @@
 
 #include "gwes/lifecycle.h"
 #include "gwes/metrics.h"
+#include "kernel/scheduler.h"
 
 namespace ce::gwes {
 
@@ -42,7 +43,8 @@ std::shared_ptr<Queue> currentQueueLocked() {
   if (tGuard.queue) return tGuard.queue;
   auto q = std::make_shared<Queue>();
   q->thread = std::this_thread::get_id();
-  store().queues[q->thread] = q;
+  q->serial = store().nextQueue++;
+  store().queues[q->serial] = q;
   tGuard.queue = q;
   return q;
 }
@@ -54,7 +56,7 @@ std::shared_ptr<Queue> queueForLocked(HWND hwnd) {
 }
 
 void wakeLocked(Window& w) {
-  if (w.queue) w.queue->wake.notify_all();
+  if (w.queue) w.queue->wake.notifyAll();
 }
 
 bool isTopLevel(const Window& w) {
@@ -133,6 +135,7 @@ LRESULT callWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     proc = w->proc;
   }
+  ce::sched::detail::CallbackScope callee;
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 

@@ -2,7 +2,8 @@
 // active window. One lock guards all of it; functions named ...Locked expect the caller
 // to hold it, and no window procedure is ever called while it is held.
 #pragma once
-#include <condition_variable>
+#include <ce/scheduler.h>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -31,7 +32,10 @@ struct WindowClass {
   std::thread::id registeredBy;
 };
 
+struct Queue;
+
 struct SentMessage {
+  std::shared_ptr<Queue> sender;  // woken when the message has been answered
   HWND hwnd;
   UINT message;
   WPARAM wParam;
@@ -51,13 +55,14 @@ struct Timer {
 // The message queue of one host thread.
 struct Queue {
   std::thread::id thread;
+  uint64_t serial = 0;  // the order queues came in
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
   bool quit = false;
   int quitCode = 0;
   bool alive = true;
-  std::condition_variable wake;
+  ce::sched::Condition wake;
 };
 
 struct DialogState;
@@ -100,7 +105,8 @@ struct Store {
   std::unordered_map<HWND, std::unique_ptr<Window>> windows;
   std::vector<HWND> topLevels;  // z-order, top first
   std::vector<std::shared_ptr<WindowClass>> classes;
-  std::unordered_map<std::thread::id, std::shared_ptr<Queue>> queues;
+  std::map<uint64_t, std::shared_ptr<Queue>> queues;  // by serial, so they are woken in order
+  uint64_t nextQueue = 1;
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;

@@ -1,9 +1,12 @@
-// Device time runs `speed` times faster than host time. A speed change re-anchors the clock
-// at the current device time, so device time never jumps.
+// Device time runs `speed` times faster than host time on the real clock. A speed change
+// re-anchors the clock at the current device time, so device time never jumps.
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 
+#include <algorithm>
 #include <mutex>
-#include <thread>
+
+#include "kernel/real_clock.h"
 
 namespace ce::clock {
 namespace {
@@ -30,18 +33,22 @@ double deviceMsAt(const State& s, Host::time_point t) {
 
 }  // namespace
 
-double nowMsPrecise() {
+double realNowMs() {
   State& s = state();
   std::lock_guard guard(s.lock);
   return deviceMsAt(s, Host::now());
 }
 
+double nowMsPrecise() {
+  return static_cast<double>(ce::sched::nowUs()) / 1000;
+}
+
 uint32_t nowMs() {
-  return static_cast<uint32_t>(static_cast<uint64_t>(nowMsPrecise()));
+  return static_cast<uint32_t>(static_cast<uint64_t>(ce::sched::nowUs() / 1000));
 }
 
 void setSpeed(double newSpeed) {
-  if (!(newSpeed > 0)) return;
+  if (!(newSpeed >= kMinSpeed && newSpeed <= kMaxSpeed)) return;
   State& s = state();
   std::lock_guard guard(s.lock);
   Host::time_point now = Host::now();
@@ -56,22 +63,11 @@ double speed() {
   return s.speed;
 }
 
-std::chrono::steady_clock::duration hostDuration(uint32_t deviceMs) {
-  std::chrono::duration<double, std::milli> host(deviceMs / speed());
-  return std::chrono::duration_cast<Host::duration>(host);
-}
-
 std::chrono::steady_clock::duration hostSlice(double deviceMs) {
-  std::chrono::duration<double, std::milli> host(deviceMs / speed());
-  return std::min<Host::duration>(std::chrono::duration_cast<Host::duration>(host),
-                                  std::chrono::milliseconds(20));
-}
-
-void sleepMs(uint32_t deviceMs) {
-  double end = nowMsPrecise() + deviceMs;
-  for (double left = deviceMs; left > 0; left = end - nowMsPrecise()) {
-    std::this_thread::sleep_for(hostSlice(left));
-  }
+  // In double first: a long wait at a low speed does not overflow the host duration.
+  const double hostMs = std::clamp(deviceMs / speed(), 0.0, 20.0);
+  return std::chrono::duration_cast<Host::duration>(
+      std::chrono::duration<double, std::milli>(hostMs));
 }
 
 }  // namespace ce::clock

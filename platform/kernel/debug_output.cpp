@@ -5,6 +5,7 @@
 
 #include "kernel/wide_format.h"
 #include "kernel/wide_text.h"
+#include "kernel/scheduler.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void NKDbgPrintfW(LPCWSTR lpszFmt, ...) {
 }
 
 void WINAPI OutputDebugStringW(LPCWSTR lpOutputString) {
+  CE_PLATFORM_CALL("OutputDebugStringW");
   emitDebug(ce::text::view(lpOutputString));
 }
 

@@ -1,6 +1,7 @@
 // Events and the waits on events and threads.
 #include <ce/live_counts.h>
 
+#include <array>
 #include <map>
 
 #include "kernel/threads.h"
@@ -44,18 +45,18 @@ std::shared_ptr<Waitable> findWaitable(HANDLE handle) {
   return find<Waitable>(handle);
 }
 
-DWORD waitOnHandles(const HANDLE* handles, DWORD count, bool all, DWORD ms) {
+DWORD waitOnHandles(const HANDLE* handles, DWORD count, bool all, DWORD ms, const char* what) {
   endIfTerminated();
-  std::vector<std::shared_ptr<Waitable>> objects;
+  std::array<std::shared_ptr<Waitable>, MAXIMUM_WAIT_OBJECTS> objects;
   for (DWORD i = 0; i < count; ++i) {
-    auto object = findWaitable(handles[i]);
-    if (!object) {
+    objects[i] = findWaitable(handles[i]);
+    if (!objects[i]) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    objects.push_back(std::move(object));
   }
-  DWORD result = waitFor(objects, all, ms);
+  DWORD result = waitFor(std::span(objects.data(), count), all, ms,
+                         {what, reinterpret_cast<uintptr_t>(handles[0])});
   endIfTerminated();
   return result;
 }
@@ -69,6 +70,7 @@ extern "C" {
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
                            LPCWSTR lpName) {
+  CE_PLATFORM_CALL("CreateEventW");
   std::shared_ptr<Event> event;
   std::lock_guard lock(kernelLock());
   std::u16string name(ce::text::view(lpName));
@@ -88,6 +90,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 }
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
+  CE_PLATFORM_CALL("EventModify");
   auto event = find<Event>(hEvent);
   if (!event) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -111,16 +114,19 @@ BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  return waitOnHandles(&hHandle, 1, false, dwMilliseconds);
+  CE_PLATFORM_CALL("WaitForSingleObject");
+  return waitOnHandles(&hHandle, 1, false, dwMilliseconds, "WaitForSingleObject");
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL fWaitAll,
                                     DWORD dwMilliseconds) {
+  CE_PLATFORM_CALL("WaitForMultipleObjects");
   if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  return waitOnHandles(lpHandles, nCount, fWaitAll != FALSE, dwMilliseconds);
+  return waitOnHandles(lpHandles, nCount, fWaitAll != FALSE, dwMilliseconds,
+                       "WaitForMultipleObjects");
 }
 
 }  // extern "C"

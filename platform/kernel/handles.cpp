@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include "kernel/scheduler.h"
 
 namespace ce::kernel {
 namespace {
@@ -69,6 +70,7 @@ std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&)) {
 }  // namespace ce::kernel
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
+  CE_PLATFORM_CALL("CloseHandle");
   auto taken = ce::kernel::remove(
       hObject, [](const ce::kernel::Object& o) { return o.closableByCloseHandle(); });
   if (!taken) {

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include "kernel/scheduler.h"
 
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
@@ -6,9 +7,11 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 extern "C" {
 DWORD WINAPI GetLastError(void) {
+  CE_PLATFORM_LEAF("GetLastError");
   return lastError;
 }
 void WINAPI SetLastError(DWORD dwErrCode) {
+  CE_PLATFORM_LEAF("SetLastError");
   lastError = dwErrCode;
 }
 }

@@ -177,6 +177,7 @@ using namespace ce::kernel;
 extern "C" {
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+  CE_PLATFORM_CALL("LoadLibraryW");
   std::u16string_view name = ce::text::view(lpLibFileName);
   if (name.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -198,6 +199,7 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+  CE_PLATFORM_CALL("FreeLibrary");
   std::lock_guard guard(moduleLock());
   auto module = findModule(hLibModule);
   if (!module || module->references <= 0) {
@@ -214,6 +216,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 }
 
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
+  CE_PLATFORM_CALL("GetProcAddressW");
   auto module = findModule(hModule);
   if (!module) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -236,10 +239,12 @@ FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
 }
 
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE) {
+  CE_PLATFORM_CALL("DisableThreadLibraryCalls");
   return TRUE;
 }
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+  CE_PLATFORM_CALL("GetModuleFileNameW");
   std::u16string path;
   if (!hModule) {
     const auto& program = currentThread().program;
@@ -266,6 +271,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
+  CE_PLATFORM_CALL("GetModuleHandleW");
   if (!lpModuleName) {
     const auto& program = currentThread().program;
     if (program) return program->module;

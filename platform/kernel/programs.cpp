@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <vector>
 
-#include "kernel/device_wait.h"
 #include "kernel/modules.h"
 #include "kernel/threads.h"
 #include "kernel/wide_text.h"
@@ -28,7 +26,7 @@ struct Run {
 
 struct Programs {
   std::mutex lock;
-  std::condition_variable ended;
+  ce::sched::Condition ended;
   std::map<uint32_t, Run> runs;
   std::vector<std::function<void(uint32_t, int)>> exitCallbacks;
   uint32_t nextId = 1;
@@ -54,8 +52,8 @@ void programEnded(uint32_t id, int exitCode) {
     Run& run = p.runs[id];
     run.running = false;
     run.exitCode = exitCode;
+    p.ended.notifyAll();
   }
-  p.ended.notify_all();
 }
 
 // Ends the program also when its thread is terminated or calls ExitThread.
@@ -125,22 +123,22 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
   }
   auto identity = std::make_shared<ce::kernel::ProgramIdentity>(
       ce::kernel::ProgramIdentity{instance, module->cePath, id});
-  HANDLE thread = ce::kernel::startThread(
-      [=] {
-        EndOnExit end{id};
-        char16_t commandLine[1] = {0};
-        end.exitCode =
-            winMain(reinterpret_cast<HINSTANCE>(instance), nullptr, commandLine, kShowNormal);
-        end.returned = true;
-        return static_cast<DWORD>(end.exitCode);
-      },
-      identity, false, nullptr);
+  auto thread = ce::kernel::startThread(
+      {[=] {
+         EndOnExit end{id};
+         char16_t commandLine[1] = {0};
+         end.exitCode =
+             winMain(reinterpret_cast<HINSTANCE>(instance), nullptr, commandLine, kShowNormal);
+         end.returned = true;
+         return static_cast<DWORD>(end.exitCode);
+       },
+       identity, ce::text::toUtf8(module->cePath.substr(module->cePath.find_last_of(u'\\') + 1)),
+       THREAD_PRIORITY_NORMAL, false, false});
   if (!thread) {
     error = name + ": cannot start its thread";
     programEnded(id, -1);
     return false;
   }
-  CloseHandle(thread);
   program.id = id;
   return true;
 }
@@ -158,7 +156,7 @@ bool waitProgram(const Program& program, uint32_t deviceMs, int& exitCode) {
   auto it = p.runs.find(program.id);
   if (it == p.runs.end()) return false;
   Run& run = it->second;
-  if (!ce::kernel::waitDeviceMs(p.ended, guard, deviceMs, [&] { return !run.running; })) {
+  if (!p.ended.waitFor(guard, deviceMs, {"the end of a program"}, [&] { return !run.running; })) {
     return false;
   }
   exitCode = run.exitCode;

@@ -1,9 +1,12 @@
 #include "kernel/threads.h"
 
 #include <ce/live_counts.h>
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <memory>
+
+#include "kernel/wide_text.h"
 
 namespace ce::kernel {
 namespace {
@@ -13,18 +16,30 @@ thread_local std::shared_ptr<Thread> current;
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
+// The thread's last act, after every other thread-local object of it has gone (they may
+// still use the platform): it gives the processor up for good.
+struct EndOfThread {
+  std::shared_ptr<Thread> thread;
+  ~EndOfThread() {
+    if (thread) ce::sched::detail::end(thread->task);
+  }
+};
+thread_local EndOfThread tEnd;
+
 struct Start {
   std::shared_ptr<Thread> thread;
   std::function<DWORD()> body;
+  bool service;
 };
 
 // Runs when the thread ends, also when it unwinds out of ExitThread or a termination.
 struct FinishOnExit {
   Thread& thread;
+  bool counted;
   DWORD code = 0;
   // Counted out before the handle is signalled, so a waiter sees the count already down.
   ~FinishOnExit() {
-    ce::live::adjust("threads", -1);
+    if (counted) ce::live::adjust("threads", -1);
     std::lock_guard lock(kernelLock());
     thread.finish(code);
   }
@@ -32,12 +47,15 @@ struct FinishOnExit {
 
 void* threadMain(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
+  tEnd.thread = start->thread;  // the first thread-local object, so the last to go
   current = start->thread;
   Thread& self = *start->thread;
-  FinishOnExit finish{self};
+  ce::sched::detail::begin(self.task);
+  FinishOnExit finish{self, !start->service};
   {
     std::unique_lock lock(kernelLock());
-    self.resumed.wait(lock, [&] { return self.suspendCount == 0 || self.terminated; });
+    self.resumed.waitFor(lock, INFINITE, {"a suspended start"},
+                         [&] { return self.suspendCount == 0 || self.terminated; });
     if (self.terminated) return nullptr;
   }
   finish.code = start->body();
@@ -48,10 +66,28 @@ void* threadMain(void* arg) {
   pthread_exit(nullptr);
 }
 
+std::string fileNameOf(std::u16string_view cePath) {
+  const size_t slash = cePath.find_last_of(u'\\');
+  return ce::text::toUtf8(slash == std::u16string_view::npos ? cePath : cePath.substr(slash + 1));
+}
+
+// A thread is named for reports by its program, else by the module of its start routine.
+std::string threadName(const ProgramIdentity* program, const void* startAddress) {
+  if (program) return fileNameOf(program->cePath);
+  Dl_info info{};
+  if (startAddress && dladdr(startAddress, &info) && info.dli_fname) {
+    std::string file = info.dli_fname;
+    return file.substr(file.find_last_of('/') + 1);
+  }
+  return "a thread";
+}
+
 }  // namespace
 
 Thread::Thread(std::shared_ptr<const ProgramIdentity> prog, bool platform)
-    : id(nextThreadId++), platformThread(platform), program(std::move(prog)) {}
+    : id(nextThreadId++), platformThread(platform), program(std::move(prog)) {
+  task.threadId = id;
+}
 
 Thread::~Thread() = default;
 
@@ -62,8 +98,17 @@ void Thread::finish(DWORD code) {
 }
 
 Thread& currentThread() {
-  if (!current) current = std::make_shared<Thread>(nullptr, false);
+  if (!current) {
+    current = std::make_shared<Thread>(nullptr, false);
+    current->task.name = "host thread";
+    tEnd.thread = current;
+    ce::sched::detail::adopt(current->task);
+  }
   return *current;
+}
+
+Thread* currentThreadIfAny() {
+  return current.get();
 }
 
 std::shared_ptr<Thread> findThread(HANDLE handle) {
@@ -75,13 +120,14 @@ std::shared_ptr<Thread> findThread(HANDLE handle) {
   return find<Thread>(handle);
 }
 
-HANDLE startThread(std::function<DWORD()> body, std::shared_ptr<const ProgramIdentity> program,
-                   bool suspended, DWORD* threadId) {
-  auto thread = std::make_shared<Thread>(std::move(program), true);
-  thread->suspendCount = suspended ? 1 : 0;
-  HANDLE handle = insert(thread);
-  ce::live::adjust("threads", 1);
-  auto* start = new Start{thread, std::move(body)};
+std::shared_ptr<Thread> startThread(ThreadStart how) {
+  auto thread = std::make_shared<Thread>(std::move(how.program), true);
+  thread->suspendCount = how.suspended ? 1 : 0;
+  thread->task.name = std::move(how.name);
+  thread->task.priority = how.priority;
+  if (!how.service) ce::live::adjust("threads", 1);
+  auto* start = new Start{thread, std::move(how.body), how.service};
+  ce::sched::detail::created(thread->task);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -90,13 +136,16 @@ HANDLE startThread(std::function<DWORD()> body, std::shared_ptr<const ProgramIde
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete start;
-    ce::live::adjust("threads", -1);
-    remove<Thread>(handle);
+    ce::sched::detail::end(thread->task);
+    if (!how.service) ce::live::adjust("threads", -1);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (threadId) *threadId = thread->id;
-  return handle;
+  return thread;
+}
+
+HANDLE handleOf(const std::shared_ptr<Thread>& thread) {
+  return insert(thread);
 }
 
 void endIfTerminated() {
@@ -119,24 +168,33 @@ extern "C" {
 
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress,
                            LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
+  CE_PLATFORM_CALL("CreateThread");
   if (!lpStartAddress) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return ce::kernel::startThread([=] { return lpStartAddress(lpParameter); },
-                                 ce::kernel::currentThread().program,
-                                 (dwCreationFlags & CREATE_SUSPENDED) != 0, lpThreadId);
+  const auto& program = ce::kernel::currentThread().program;
+  auto thread = ce::kernel::startThread(
+      {[=] { return lpStartAddress(lpParameter); }, program,
+       ce::kernel::threadName(program.get(), reinterpret_cast<const void*>(lpStartAddress)),
+       THREAD_PRIORITY_NORMAL, (dwCreationFlags & CREATE_SUSPENDED) != 0, false});
+  if (!thread) return nullptr;
+  if (lpThreadId) *lpThreadId = thread->id;
+  return ce::kernel::handleOf(thread);
 }
 
 HANDLE WINAPI GetCurrentThread(void) {
+  CE_PLATFORM_CALL("GetCurrentThread");
   return ce::kernel::kCurrentThreadPseudo;
 }
 
 DWORD WINAPI GetCurrentThreadId(void) {
+  CE_PLATFORM_CALL("GetCurrentThreadId");
   return ce::kernel::currentThread().id;
 }
 
 BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
+  CE_PLATFORM_CALL("SetThreadPriority");
   auto thread = findThread(hThread);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -146,20 +204,22 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  thread->priority = nPriority;
+  thread->task.priority = nPriority;
   return TRUE;
 }
 
 int WINAPI GetThreadPriority(HANDLE hThread) {
+  CE_PLATFORM_CALL("GetThreadPriority");
   auto thread = findThread(hThread);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
     return THREAD_PRIORITY_ERROR_RETURN;
   }
-  return thread->priority;
+  return thread->task.priority;
 }
 
 BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
+  CE_PLATFORM_CALL("TerminateThread");
   auto thread = findThread(hThread);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -175,13 +235,15 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     thread->terminated = true;
     thread->finish(dwExitCode);
     if (thread->waiter) ce::kernel::interrupt(*thread->waiter);
-    thread->resumed.notify_all();
+    if (thread->blockedIn) thread->blockedIn->notifyAll();
+    thread->resumed.notifyAll();
   }
   if (thread.get() == &ce::kernel::currentThread()) ce::kernel::endThisThread();
   return TRUE;
 }
 
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
+  CE_PLATFORM_CALL("GetExitCodeThread");
   auto thread = findThread(hThread);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -197,6 +259,7 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 }
 
 DWORD WINAPI ResumeThread(HANDLE hThread) {
+  CE_PLATFORM_CALL("ResumeThread");
   auto thread = findThread(hThread);
   if (!thread) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -204,11 +267,12 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
   }
   std::lock_guard lock(kernelLock());
   DWORD previous = thread->suspendCount;
-  if (previous > 0 && --thread->suspendCount == 0) thread->resumed.notify_all();
+  if (previous > 0 && --thread->suspendCount == 0) thread->resumed.notifyAll();
   return previous;
 }
 
 void WINAPI ExitThread(DWORD dwExitCode) {
+  CE_PLATFORM_CALL("ExitThread");
   {
     std::lock_guard lock(kernelLock());
     ce::kernel::currentThread().finish(dwExitCode);

@@ -2,12 +2,13 @@
 // thread, signals its handle with the exit code at once and wakes any platform wait it is
 // blocked in; the thread itself ends (by unwinding its host stack) the next time it is in
 // Sleep or a wait. Host threads the platform did not start (the emulator's, the tests')
-// get a thread record on first use; they cannot be terminated from another thread.
+// get a thread record on first use; they cannot be terminated from another thread. Every
+// thread record is also the scheduler's task of that thread.
 #pragma once
-#include <atomic>
 #include <functional>
 #include <string>
 
+#include "kernel/scheduler.h"
 #include "kernel/waits.h"
 
 namespace ce::kernel {
@@ -27,26 +28,39 @@ class Thread : public Waitable {
   const DWORD id;
   const bool platformThread;
   const std::shared_ptr<const ProgramIdentity> program;
-  std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
+  ce::sched::detail::Task task;  // its priority is the thread's
 
   // Under kernelLock.
   DWORD exitCode = STILL_ACTIVE;
   bool terminated = false;
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
-  std::condition_variable resumed;
+  ce::sched::Condition* blockedIn = nullptr;  // a critical section it waits for
+  ce::sched::Condition resumed;
 
   // Under kernelLock: record the exit code (unless one was recorded) and signal the handle.
   void finish(DWORD code);
 };
 
 Thread& currentThread();
+// Null for a host thread that has not called the platform yet.
+Thread* currentThreadIfAny();
 // The thread behind a handle; GetCurrentThread's pseudo handle is the calling thread.
 std::shared_ptr<Thread> findThread(HANDLE handle);
 
-// Start a platform thread running `body`; returns its handle (null on failure).
-HANDLE startThread(std::function<DWORD()> body, std::shared_ptr<const ProgramIdentity> program,
-                   bool suspended, DWORD* threadId);
+struct ThreadStart {
+  std::function<DWORD()> body;
+  std::shared_ptr<const ProgramIdentity> program;
+  std::string name;  // for the scheduler's reports
+  int priority = THREAD_PRIORITY_NORMAL;
+  bool suspended = false;
+  bool service = false;  // the platform's own: no handle, not counted among the threads
+};
+
+// Start a platform thread; its record (null on failure, with the last error set).
+std::shared_ptr<Thread> startThread(ThreadStart start);
+// A handle of the thread, for CreateThread.
+HANDLE handleOf(const std::shared_ptr<Thread>& thread);
 
 // Ends the calling platform thread when it has been terminated. Call without kernelLock.
 void endIfTerminated();

@@ -1,8 +1,6 @@
 // Sleep and the tick count, on the device clock.
 #include <ce/clock.h>
 
-#include <thread>
-
 #include "kernel/threads.h"
 
 using ce::kernel::endIfTerminated;
@@ -10,16 +8,18 @@ using ce::kernel::endIfTerminated;
 extern "C" {
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
+  CE_PLATFORM_CALL("Sleep");
   endIfTerminated();
   if (dwMilliseconds == 0) {
-    std::this_thread::yield();
+    ce::sched::detail::yield();
   } else {
-    ce::kernel::waitFor({}, false, dwMilliseconds);
+    ce::kernel::waitFor({}, false, dwMilliseconds, {"Sleep"});
   }
   endIfTerminated();
 }
 
 DWORD WINAPI GetTickCount(void) {
+  CE_PLATFORM_CALL("GetTickCount");
   return ce::clock::nowMs();
 }
 

@@ -1,8 +1,5 @@
 #include "kernel/waits.h"
 
-#include <algorithm>
-
-#include "kernel/device_wait.h"
 #include "kernel/threads.h"
 
 namespace ce::kernel {
@@ -18,10 +15,11 @@ std::mutex& kernelLock() {
 }
 
 struct Waiter {
-  const std::vector<std::shared_ptr<Waitable>>& objects;
+  std::span<const std::shared_ptr<Waitable>> objects;
   bool all;
   DWORD result = kPending;
-  std::condition_variable wake;
+  ce::sched::Condition wake;
+  WaitLink links[MAXIMUM_WAIT_OBJECTS];
 };
 
 struct WaitOperation {
@@ -46,25 +44,41 @@ struct WaitOperation {
   }
 
   static void enlist(Waiter& w) {
-    for (const auto& o : w.objects) o->waiters_.push_back(&w);
+    for (size_t i = 0; i < w.objects.size(); ++i) {
+      Waitable& o = *w.objects[i];
+      WaitLink& link = w.links[i];
+      link.waiter = &w;
+      link.next = nullptr;
+      link.prev = o.last_;
+      (o.last_ ? o.last_->next : o.first_) = &link;
+      o.last_ = &link;
+    }
   }
 
   static void delist(Waiter& w) {
-    for (const auto& o : w.objects) {
-      auto& list = o->waiters_;
-      list.erase(std::remove(list.begin(), list.end(), &w), list.end());
+    for (size_t i = 0; i < w.objects.size(); ++i) {
+      Waitable& o = *w.objects[i];
+      WaitLink& link = w.links[i];
+      if (!link.waiter) continue;
+      (link.prev ? link.prev->next : o.first_) = link.next;
+      (link.next ? link.next->prev : o.last_) = link.prev;
+      link = WaitLink{};
     }
   }
 
   static void signal(Waitable& object) {
     object.signalled_ = true;
-    std::vector<Waiter*> waiting = object.waiters_;
-    for (Waiter* w : waiting) {
-      if (!object.signalled_) break;
-      if (w->result == kPending && trySatisfy(*w)) {
-        delist(*w);
-        w->wake.notify_one();
+    WaitLink* link = object.first_;
+    while (link && object.signalled_) {
+      WaitLink* next = link->next;
+      Waiter& w = *link->waiter;
+      if (w.result == kPending && trySatisfy(w)) {
+        // Satisfying a wait on several objects may take other links of this list too.
+        delist(w);
+        w.wake.notifyOne();
+        next = object.first_;
       }
+      link = next;
     }
   }
 };
@@ -74,20 +88,21 @@ void Waitable::signal() {
 }
 
 void interrupt(Waiter& waiter) {
-  waiter.wake.notify_one();
+  waiter.wake.notifyOne();
 }
 
-DWORD waitFor(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD deviceMs) {
+DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWORD deviceMs,
+              ce::sched::WaitLabel label) {
   Thread& self = currentThread();
   std::unique_lock lock(kernelLock());
   if (self.terminated) return WAIT_FAILED;
-  Waiter w{objects, all, kPending, {}};
+  Waiter w{objects, all, kPending, {}, {}};
   if (WaitOperation::trySatisfy(w)) return w.result;
   if (deviceMs == 0) return WAIT_TIMEOUT;
 
   WaitOperation::enlist(w);
   self.waiter = &w;
-  waitDeviceMs(w.wake, lock, deviceMs, [&] { return w.result != kPending || self.terminated; });
+  w.wake.waitFor(lock, deviceMs, label, [&] { return w.result != kPending || self.terminated; });
   if (w.result == kPending) w.result = self.terminated ? WAIT_FAILED : WAIT_TIMEOUT;
   WaitOperation::delist(w);
   self.waiter = nullptr;

@@ -1,11 +1,13 @@
 // Waitable kernel objects and the one wait operation behind WaitForSingleObject,
 // WaitForMultipleObjects and Sleep. All object states are guarded by one kernel lock, so a
-// wait on several objects sees them consistently; time-outs run on the device clock.
+// wait on several objects sees them consistently; time-outs run on the device clock, and a
+// wait takes nothing from the heap.
 #pragma once
-#include <condition_variable>
+#include <ce/scheduler.h>
+
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <span>
 
 #include "kernel/handles.h"
 
@@ -14,6 +16,13 @@ namespace ce::kernel {
 std::mutex& kernelLock();
 
 struct Waiter;
+
+// A waiter's place in the list of one object it waits on.
+struct WaitLink {
+  Waiter* waiter = nullptr;
+  WaitLink* prev = nullptr;
+  WaitLink* next = nullptr;
+};
 
 class Waitable : public Object {
  public:
@@ -30,12 +39,14 @@ class Waitable : public Object {
  private:
   friend struct WaitOperation;
   bool signalled_ = false;
-  std::vector<Waiter*> waiters_;
+  WaitLink* first_ = nullptr;
+  WaitLink* last_ = nullptr;
 };
 
 // WAIT_OBJECT_0 + index, WAIT_TIMEOUT, or WAIT_FAILED when the calling thread was
-// terminated meanwhile. An empty list just waits out the time (Sleep). Locks kernelLock.
-DWORD waitFor(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD deviceMs);
+// terminated meanwhile. No objects just waits out the time (Sleep). Locks kernelLock.
+DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWORD deviceMs,
+              ce::sched::WaitLabel label);
 
 // Under kernelLock: wake a waiting thread so it looks at its state again (termination).
 void interrupt(Waiter& waiter);

@@ -10,6 +10,7 @@
 #include "kernel/handles.h"
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
+#include "kernel/scheduler.h"
 
 namespace ce::registry {
 namespace {
@@ -101,6 +102,7 @@ using namespace ce::registry;
 extern "C" {
 
 LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
+  CE_PLATFORM_CALL("RegOpenKeyExW");
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Hive& h = hive();
@@ -119,6 +121,7 @@ LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkR
 
 LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM,
                             LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  CE_PLATFORM_CALL("RegCreateKeyExW");
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Hive& h = hive();
@@ -146,6 +149,7 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, R
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                              LPDWORD lpcbData) {
+  CE_PLATFORM_CALL("RegQueryValueExW");
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
@@ -157,6 +161,7 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lp
 
 LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
+  CE_PLATFORM_CALL("RegSetValueExW");
   std::u16string_view name = ce::text::view(lpValueName);
   if ((!lpData && cbData) || hasLineBreakOrControl(name)) return ERROR_INVALID_PARAMETER;
   Hive& h = hive();
@@ -174,6 +179,7 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
 }
 
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+  CE_PLATFORM_CALL("RegDeleteKeyW");
   auto parts = splitPath(ce::text::view(lpSubKey));
   if (parts.empty()) return ERROR_INVALID_PARAMETER;
   Hive& h = hive();
@@ -194,6 +200,7 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
+  CE_PLATFORM_CALL("RegDeleteValueW");
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
@@ -205,6 +212,7 @@ LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey) {
+  CE_PLATFORM_CALL("RegCloseKey");
   if (isRoot(hKey)) return ERROR_SUCCESS;
   return ce::kernel::remove<KeyHandle>(reinterpret_cast<HANDLE>(hKey)) ? ERROR_SUCCESS
                                                                        : ERROR_INVALID_HANDLE;
@@ -212,6 +220,7 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD,
                           LPWSTR lpClass, LPDWORD lpcchClass, void*) {
+  CE_PLATFORM_CALL("RegEnumKeyExW");
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
@@ -225,6 +234,7 @@ LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcch
 
 LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                           LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  CE_PLATFORM_CALL("RegEnumValueW");
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;

@@ -5,6 +5,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "resources/byte_reader.h"
+#include "kernel/scheduler.h"
 
 namespace {
 
@@ -53,10 +54,12 @@ HICON loadIcon(HINSTANCE instance, LPCWSTR name, int wanted) {
 }  // namespace
 
 extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  CE_PLATFORM_LEAF("LoadIconW");
   return loadIcon(hInstance, lpIconName, GetSystemMetrics(SM_CXICON));
 }
 
 extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  CE_PLATFORM_LEAF("LoadBitmapW");
   auto dib = ce::resources::find(hInstance, lpBitmapName, MAKEINTRESOURCEW(RT_BITMAP));
   if (!dib) return nullptr;
   return ce::gdi::createBitmapFromDib(dib->data(), dib->size());
@@ -64,6 +67,7 @@ extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
 
 extern "C" HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy,
                                     UINT fuLoad) {
+  CE_PLATFORM_LEAF("LoadImageW");
   if (type == IMAGE_BITMAP) return LoadBitmapW(hInst, name);
   if (type == IMAGE_ICON) return loadIcon(hInst, name, cx > 0 ? cx : GetSystemMetrics(SM_CXICON));
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -71,5 +75,6 @@ extern "C" HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
 }
 
 extern "C" BOOL WINAPI DestroyIcon(HICON hIcon) {
+  CE_PLATFORM_LEAF("DestroyIcon");
   return DeleteObject(hIcon);
 }

@@ -5,6 +5,7 @@
 #include <ce/image.h>
 #include <ce/resources_host.h>
 #include <ce/trace.h>
+#include "kernel/scheduler.h"
 
 namespace ce::resources {
 
@@ -67,6 +68,7 @@ std::optional<std::span<const uint8_t>> find(HMODULE module, LPCWSTR name, LPCWS
 using namespace ce::resources;
 
 extern "C" HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
+  CE_PLATFORM_LEAF("FindResourceW");
   auto e = findEntry(hModule, lpName, lpType);
   if (!e) return nullptr;
   auto bytes = ce::image::resources(moduleOrProgram(hModule));
@@ -74,6 +76,7 @@ extern "C" HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR l
 }
 
 extern "C" HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
+  CE_PLATFORM_LEAF("LoadResource");
   auto e = entryOf(hModule, hResInfo);
   if (!e) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -83,10 +86,12 @@ extern "C" HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
 }
 
 extern "C" LPVOID WINAPI LockResource(HGLOBAL hResData) {
+  CE_PLATFORM_LEAF("LockResource");
   return hResData;
 }
 
 extern "C" DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
+  CE_PLATFORM_LEAF("SizeofResource");
   auto e = entryOf(hModule, hResInfo);
   if (!e) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);

@@ -34,8 +34,8 @@ std::unique_ptr<DeviceRecord> parseDescriptors(std::span<const uint8_t> deviceDe
 
   // Walk the descriptors that follow; stop at the first one that does not fit.
   const size_t end = std::min<size_t>(configuration.size(), config.Descriptor.wTotalLength);
-  std::vector<USB_INTERFACE>& interfaces = record->interfaces_;
-  std::vector<std::vector<USB_ENDPOINT>>& endpoints = record->endpoints_;
+  auto& interfaces = record->interfaces_;
+  auto& endpoints = record->endpoints_;
   for (size_t offset = configuration[0]; offset + 2 <= end;) {
     const size_t length = configuration[offset];
     const uint8_t type = configuration[offset + 1];

@@ -1,5 +1,7 @@
 #include "usb/function_table.h"
 
+#include "kernel/device_memory.h"
+#include "kernel/scheduler.h"
 #include "usb/stack.h"
 
 namespace ce::usb {
@@ -8,20 +10,24 @@ namespace {
 constexpr uint8_t kSetFeature = 0x03;
 
 LPCUSB_DEVICE getDeviceInfo(USB_HANDLE device) {
+  CE_PLATFORM_CALL("GetDeviceInfo");
   return Stack::instance().getDeviceInfo(device);
 }
 
 USB_PIPE openPipe(USB_HANDLE device, LPCUSB_ENDPOINT_DESCRIPTOR endpoint) {
+  CE_PLATFORM_CALL("OpenPipe");
   return Stack::instance().openPipe(device, endpoint);
 }
 
 BOOL closePipe(USB_PIPE pipe) {
+  CE_PLATFORM_CALL("ClosePipe");
   return Stack::instance().closePipe(pipe);
 }
 
 USB_TRANSFER issueVendorTransfer(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                                  DWORD flags, LPCUSB_DEVICE_REQUEST header, LPVOID buffer,
                                  ULONG /*physicalAddress*/) {
+  CE_PLATFORM_CALL("IssueVendorTransfer");
   if (!header) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -34,18 +40,22 @@ USB_TRANSFER issueVendorTransfer(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE ro
 USB_TRANSFER issueInterruptTransfer(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                                     DWORD flags, DWORD length, LPVOID buffer,
                                     ULONG /*physicalAddress*/) {
+  CE_PLATFORM_CALL("IssueInterruptTransfer");
   return Stack::instance().issueInterrupt(pipe, routine, param, length, buffer);
 }
 
 BOOL isTransferComplete(USB_TRANSFER transfer) {
+  CE_PLATFORM_CALL("IsTransferComplete");
   return Stack::instance().isTransferComplete(transfer);
 }
 
 BOOL getTransferStatus(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
+  CE_PLATFORM_CALL("GetTransferStatus");
   return Stack::instance().getTransferStatus(transfer, bytes, error);
 }
 
 BOOL closeTransfer(USB_TRANSFER transfer) {
+  CE_PLATFORM_CALL("CloseTransfer");
   return Stack::instance().closeTransfer(transfer);
 }
 
@@ -53,6 +63,7 @@ BOOL closeTransfer(USB_TRANSFER transfer) {
 // waits for it: the stack releases the transfer itself once it has ended.
 USB_TRANSFER setFeature(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                         DWORD flags, WORD feature, UCHAR index) {
+  CE_PLATFORM_CALL("SetFeature");
   uint8_t recipient = 0x00;
   if (flags & USB_SEND_TO_INTERFACE) recipient = 0x01;
   if (flags & USB_SEND_TO_ENDPOINT) recipient = 0x02;
@@ -62,6 +73,7 @@ USB_TRANSFER setFeature(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LP
 }
 
 BOOL registerNotificationRoutine(USB_HANDLE device, LPDEVICE_NOTIFY_ROUTINE routine, LPVOID param) {
+  CE_PLATFORM_CALL("RegisterNotificationRoutine");
   return Stack::instance().registerNotification(device, routine, param);
 }
 
@@ -82,7 +94,10 @@ const USB_FUNCS kFunctions = {
 }  // namespace
 
 LPCUSB_FUNCS functionTable() {
-  return &kFunctions;
+  // In the device's memory, so its address reads the same in every run.
+  static const USB_FUNCS* table = new (ce::kernel::deviceAllocate(sizeof(USB_FUNCS)))
+      USB_FUNCS(kFunctions);
+  return table;
 }
 
 }  // namespace ce::usb

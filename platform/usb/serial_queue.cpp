@@ -1,9 +1,5 @@
 #include "usb/serial_queue.h"
 
-#include <future>
-
-#include <ce/clock.h>
-
 namespace ce::usb {
 
 void Activity::begin() {
@@ -13,53 +9,55 @@ void Activity::begin() {
 
 void Activity::end() {
   std::lock_guard lock(mutex_);
-  if (--busy_ == 0) idle_.notify_all();
+  if (--busy_ == 0) idle_.notifyAll();
 }
 
 bool Activity::waitIdle(uint32_t deviceMs) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, ce::clock::hostDuration(deviceMs), [&] { return busy_ == 0; });
+  return idle_.waitFor(lock, deviceMs, {"the USB stack going idle"}, [&] { return busy_ == 0; });
 }
 
-SerialQueue::SerialQueue(Activity& activity) : activity_(activity), thread_([this] { run(); }) {}
+SerialQueue::SerialQueue(Activity& activity, std::string name)
+    : activity_(activity), thread_(std::move(name), ce::sched::kServicePriority, [this] { run(); }) {}
 
 SerialQueue::~SerialQueue() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    wake_.notifyAll();
   }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
 }
 
 void SerialQueue::post(std::function<void()> task) {
   activity_.begin();
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
-  wake_.notify_one();
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+  ++posted_;
+  wake_.notifyOne();
 }
 
 void SerialQueue::drain() {
-  std::promise<void> done;
-  auto future = done.get_future();
-  post([&done] { done.set_value(); });
-  future.wait();
+  std::unique_lock lock(mutex_);
+  const uint64_t upTo = posted_;
+  drained_.waitFor(lock, ce::sched::kForeverMs, {"a USB stack queue draining"},
+                   [&] { return done_ >= upTo; });
 }
 
 void SerialQueue::run() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
+    wake_.waitFor(lock, ce::sched::kForeverMs, {"the USB stack's work"},
+                  [&] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
     task();
     activity_.end();
+    lock.lock();
+    ++done_;
+    drained_.notifyAll();
   }
 }
 

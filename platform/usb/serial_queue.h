@@ -1,12 +1,13 @@
-// A host thread that runs posted tasks one after the other. All queues of the stack share
+// A device thread that runs posted tasks one after the other. All queues of the stack share
 // one activity count, so waitIdle can tell when nothing is queued or running anywhere.
 #pragma once
-#include <condition_variable>
+#include <ce/scheduler.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <string>
 
 namespace ce::usb {
 
@@ -19,13 +20,13 @@ class Activity {
 
  private:
   std::mutex mutex_;
-  std::condition_variable idle_;
+  ce::sched::Condition idle_;
   int64_t busy_ = 0;
 };
 
 class SerialQueue {
  public:
-  explicit SerialQueue(Activity& activity);
+  SerialQueue(Activity& activity, std::string name);
   ~SerialQueue();  // runs what is queued, then ends the thread
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
@@ -33,17 +34,20 @@ class SerialQueue {
   void post(std::function<void()> task);
   // Blocks until every task posted before this call has run (not from the queue's thread).
   void drain();
-  bool onThisThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool onThisThread() const { return thread_.isCurrent(); }
 
  private:
   void run();
 
   Activity& activity_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  ce::sched::Condition wake_;
+  ce::sched::Condition drained_;
   std::deque<std::function<void()>> tasks_;
+  uint64_t posted_ = 0;
+  uint64_t done_ = 0;
   bool stopping_ = false;
-  std::thread thread_;
+  ce::sched::ServiceThread thread_;  // last: it starts once everything else is there
 };
 
 }  // namespace ce::usb

@@ -59,7 +59,7 @@ int Stack::plug(std::shared_ptr<Device> model) {
     device->address = static_cast<uint8_t>(1 + (device->id - 1) % 126 + 1);
     device->model = std::move(model);
     device->port = std::make_unique<PortImpl>(device);
-    device->hub = std::make_unique<SerialQueue>(activity_);
+    device->hub = std::make_unique<SerialQueue>(activity_, "USB hub");
     devices_[device->id] = device;
     accepted_[device->id] = false;
   }

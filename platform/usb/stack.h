@@ -2,7 +2,6 @@
 // handles a client driver holds (device, pipe, transfer) and the transfers themselves.
 // One lock guards all of it; device models and client routines are never called under it.
 #pragma once
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,9 +70,9 @@ class Stack {
   uintptr_t nextHandle(uintptr_t tag);
 
   std::mutex mutex_;
-  std::condition_variable routineDone_;
+  ce::sched::Condition routineDone_;
   Activity activity_;
-  SerialQueue worker_{activity_};  // transfers and completion routines
+  SerialQueue worker_{activity_, "USB stack"};  // transfers and completion routines
   UsbmonCapture capture_;
   int nextId_ = 1;
   uintptr_t nextHandle_ = 0x1000;

@@ -70,7 +70,7 @@ void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
   transfer->routine(transfer->param);
   std::lock_guard lock(mutex_);
   transfer->routineRunning = false;
-  routineDone_.notify_all();
+  routineDone_.notifyAll();
   if (transfer->autoRelease) release(transfer);
 }
 
@@ -269,9 +269,11 @@ BOOL Stack::closeTransfer(USB_TRANSFER handle) {
     completeRecord(*transfer, transfer->device->address);
   }
   // A routine running on another thread finishes first; from inside it, no wait.
-  routineDone_.wait(lock, [&] {
-    return !transfer->routineRunning || transfer->routineThread == std::this_thread::get_id();
-  });
+  routineDone_.waitFor(lock, ce::sched::kForeverMs, {"a completion routine", reinterpret_cast<uintptr_t>(handle)},
+                       [&] {
+                         return !transfer->routineRunning ||
+                                transfer->routineThread == std::this_thread::get_id();
+                       });
   release(transfer);
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <usbdi.h>
 
+#include "kernel/scheduler.h"
 #include "usb/client_lookup.h"
 
 namespace ce::usb {
@@ -18,6 +19,7 @@ std::set<std::u16string>& registeredIds() {
 }
 
 BOOL RegisterClientDriverID(LPCWSTR uniqueDriverId) {
+  CE_PLATFORM_CALL("RegisterClientDriverID");
   if (!uniqueDriverId || !*uniqueDriverId) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -31,6 +33,7 @@ BOOL RegisterClientDriverID(LPCWSTR uniqueDriverId) {
 // with "DLL" = the driver file. The release number takes no part in the path.
 BOOL RegisterClientSettings(LPCWSTR driverLibFile, LPCWSTR uniqueDriverId, LPCWSTR /*reserved*/,
                             LPCUSB_DRIVER_SETTINGS settings) {
+  CE_PLATFORM_CALL("RegisterClientSettings");
   if (!driverLibFile || !uniqueDriverId || !*uniqueDriverId || !settings ||
       settings->dwCount != sizeof(USB_DRIVER_SETTINGS)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,5 +1,6 @@
 // Touch reports on the interrupt endpoint and raw packets in the replies, paced on the
 // device clock (run faster here).
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <device/linearization.h>
 #include <device/raw_packet.h>
@@ -40,7 +41,7 @@ class TouchReportTest : public ::testing::Test {
         bytes.insert(bytes.end(), reply.begin() + 2, reply.begin() + 2 + reply[1]);
         if (bytes.size() >= 5 && bytes[bytes.size() - 5] == 0x80) return bytes;
       } else {
-        ce::clock::sleepMs(5);
+        ce::sched::sleep(5);
       }
     }
     ADD_FAILURE() << "no lift packet";
@@ -58,7 +59,7 @@ uint16_t expectedCoordinate(double reading, double offset, double span) {
 TEST_F(TouchReportTest, PenDownSendsReportsAndTheLiftOneWithoutContact) {
   start(idealConfig());
   controller->penDown(320, 240);
-  ce::clock::sleepMs(30);
+  ce::sched::sleep(30);
   controller->penUp();
   const auto reports = reportsUntilLift();
   ASSERT_GE(reports.size(), 2u);
@@ -114,11 +115,11 @@ TEST_F(TouchReportTest, UnfetchedContactReportsAreReplacedButTheLiftIsKept) {
   controller = TouchController::create(idealConfig(), error);
   controller->connected(&silent);
   controller->penDown(10, 10);
-  ce::clock::sleepMs(60);
+  ce::sched::sleep(60);
   controller->penMove(600, 400);
-  ce::clock::sleepMs(60);
+  ce::sched::sleep(60);
   controller->penUp();
-  ce::clock::sleepMs(30);
+  ce::sched::sleep(30);
   std::vector<Bytes> reports;
   while (auto packet = controller->interruptIn(0x81)) reports.push_back(packet->data);
   ASSERT_EQ(reports.size(), 2u);
@@ -149,7 +150,7 @@ TEST_F(TouchReportTest, RateLimitsTheReportsPerSecond) {
     start(config);
     const double begin = ce::clock::nowMsPrecise();
     controller->penDown(200, 200);
-    ce::clock::sleepMs(400);
+    ce::sched::sleep(400);
     controller->penUp();
     const double held = ce::clock::nowMsPrecise() - begin;
     const auto reports = reportsUntilLift();
@@ -167,7 +168,7 @@ TEST_F(TouchReportTest, RawModeStreamsPacketsInTheRepliesInsteadOfReports) {
   sendCommand(*controller, commandReport("CR"));
   EXPECT_EQ(readReply(*controller)[0], 0x01);  // the acknowledgement first
   controller->penDown(320, 240);
-  ce::clock::sleepMs(50);
+  ce::sched::sleep(50);
   controller->penUp();
   const Bytes bytes = rawBytesUntilLift();
   EXPECT_FALSE(controller->interruptIn(0x81).has_value());
@@ -186,7 +187,7 @@ TEST_F(TouchReportTest, ACommandReplyGoesBeforeRawBytes) {
   start(idealConfig());
   sendCommand(*controller, commandReport("CR"));
   controller->penDown(320, 240);
-  ce::clock::sleepMs(50);
+  ce::sched::sleep(50);
   sendCommand(*controller, commandReport("GP38"));
   const Bytes reply = readReply(*controller);
   EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 8),
@@ -200,9 +201,9 @@ TEST_F(TouchReportTest, RawBytesAreBoundedAndStartOnAPacket) {
   sendCommand(*controller, commandReport("CR"));
   readReply(*controller);
   controller->penDown(320, 240);
-  ce::clock::sleepMs(1000);  // about 100 packets, far more than the queue holds
+  ce::sched::sleep(1000);  // about 100 packets, far more than the queue holds
   controller->penUp();
-  ce::clock::sleepMs(50);
+  ce::sched::sleep(50);
   Bytes bytes;
   for (Bytes reply = readReply(*controller); reply[0] == 0x01; reply = readReply(*controller))
     bytes.insert(bytes.end(), reply.begin() + 2, reply.begin() + 2 + reply[1]);

@@ -1,5 +1,6 @@
 // The driver on the real USB stack with the virtual controller plugged in: settings
 // push, touches, refusals by fault, unplug and replug, proven by the platform's counts.
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/trace.h>
 #include <ce/usb_host.h>
@@ -105,7 +106,7 @@ TEST_F(IntegrationTest, AttachPushesSettingsTouchesAndUnplugLeavesNothing) {
   unplug();
   expectNothingLeft();
   const size_t pointerLines = TraceLines("pointer").size();
-  ce::clock::sleepMs(200);
+  ce::sched::sleep(200);
   EXPECT_EQ(TraceLines("pointer").size(), pointerLines);
 }
 
@@ -197,7 +198,7 @@ TEST_P(FaultTest, FaultyControllerIsRefusedOrEndsThePump) {
   }
   if (GetParam().accepted) {
     controller_->penDown(100, 100);
-    ce::clock::sleepMs(100);
+    ce::sched::sleep(100);
     controller_->penUp();
     EXPECT_TRUE(Eventually([&] { return live_->delta("threads") == 0; }));
     EXPECT_TRUE(TraceLines("pointer").empty());

@@ -88,7 +88,6 @@ Result CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
 
 Result CesimTest::scenario(const std::string& text, std::vector<std::string> args,
                            const std::string& name) {
-  args.insert(args.begin(), {"--speed", "50"});
   args.push_back(write(name, text).string());
   return cesim(args);
 }

@@ -11,7 +11,7 @@ using CesimReport = CesimTest;
 
 TEST_F(CesimReport, TheOutputFolderIsCreatedAndTakesShotsAndReports) {
   write("s.cesim", kDriverKeys + "panel ideal\nplug 7643 1\nshot screen.png\nreport r.md\n");
-  Result run = cesim({"--speed", "50", "--out", path("out/run").string(), "s.cesim"});
+  Result run = cesim({"--out", path("out/run").string(), "s.cesim"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(path("out/run/screen.png")).substr(1, 3), "PNG");
   EXPECT_TRUE(std::filesystem::exists(path("out/run/r.md")));

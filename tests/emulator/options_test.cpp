@@ -14,7 +14,9 @@ TEST(CesimOptions, DefaultsLeaveTheBuildsImageAndAFreshState) {
   EXPECT_EQ(o.width, 640);
   EXPECT_EQ(o.height, 480);
   EXPECT_TRUE(o.taskbar);
+  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
   EXPECT_EQ(o.speed, 1);
+  EXPECT_FALSE(o.scheduleSeed);
   EXPECT_FALSE(o.trace);
   EXPECT_FALSE(o.pcap);
   EXPECT_TRUE(o.out.empty());
@@ -43,11 +45,25 @@ TEST(CesimOptions, TakesEveryOption) {
   EXPECT_EQ(o.scenario, "-");
 }
 
-TEST(CesimOptions, TheWindowAloneNeedsNoScenario) {
+TEST(CesimOptions, TheWindowAloneNeedsNoScenarioAndRunsOnTheRealClock) {
   Options o;
   std::string error;
   ASSERT_TRUE(parseOptions({"--window"}, "/img", o, error)) << error;
   EXPECT_FALSE(o.scenario);
+  EXPECT_EQ(o.clock, ClockChoice::realTime);
+}
+
+TEST(CesimOptions, TheClockAndItsOptions) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseOptions({"--clock", "real", "--speed", "0.5", "s"}, "/img", o, error)) << error;
+  EXPECT_EQ(o.clock, ClockChoice::realTime);
+  EXPECT_EQ(o.speed, 0.5);
+  ASSERT_TRUE(parseOptions({"--clock=virtual", "--schedule-seed", "18446744073709551615", "s"},
+                           "/img", o, error))
+      << error;
+  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
+  EXPECT_EQ(o.scheduleSeed, 18446744073709551615u);
 }
 
 struct BadArgs {
@@ -71,10 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"--colour", "s"}, "cesim: unknown option \"--colour\""},
         BadArgs{{"s", "--state"}, "cesim: --state needs a value"},
         BadArgs{{"s", "--trace="}, "cesim: --trace needs a value"},
-        BadArgs{{"s", "--speed", "0"},
-                "cesim: --speed expects a number above 0 (at most 10000), found \"0\""},
-        BadArgs{{"s", "--speed", "fast"},
-                "cesim: --speed expects a number above 0 (at most 10000), found \"fast\""},
+        BadArgs{{"s", "--clock", "real", "--speed", "0"},
+                "cesim: --speed expects a number from 0.1 to 20 (beyond that the host cannot "
+                "keep the device's timers), found \"0\""},
+        BadArgs{{"s", "--clock", "real", "--speed", "1e-300"},
+                "cesim: --speed expects a number from 0.1 to 20 (beyond that the host cannot "
+                "keep the device's timers), found \"1e-300\""},
+        BadArgs{{"s", "--clock", "real", "--speed", "fast"},
+                "cesim: --speed expects a number from 0.1 to 20 (beyond that the host cannot "
+                "keep the device's timers), found \"fast\""},
+        BadArgs{{"s", "--speed", "2"},
+                "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
+                "time does not follow host time, and a run takes as long as the host needs"},
+        BadArgs{{"s", "--clock", "fast"}, "cesim: --clock expects virtual or real, found \"fast\""},
+        BadArgs{{"--window", "--clock", "virtual"},
+                "cesim: --window needs the real clock: a person's mouse moves on host time"},
+        BadArgs{{"s", "--clock", "real", "--schedule-seed", "7"},
+                "cesim: --schedule-seed needs the virtual clock: on the real clock the host "
+                "decides which thread runs"},
+        BadArgs{{"s", "--schedule-seed", "-1"},
+                "cesim: --schedule-seed expects a whole number, found \"-1\""},
         BadArgs{{"s", "--screen", "640"},
                 "cesim: --screen expects WxH (each 64 to 4096), found \"640\""},
         BadArgs{{"s", "--screen", "640x48"},

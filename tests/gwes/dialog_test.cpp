@@ -1,10 +1,10 @@
 // Dialogs from in-memory templates: modal loops, the dialog procedure contract, the
 // dialog manager's keys, controls and dialog units.
 #include <atomic>
-#include <thread>
 
 #include <ce/windows_host.h>
 
+#include "device_thread.h"
 #include "gwes_fixture.h"
 
 namespace {
@@ -98,20 +98,18 @@ class DialogTest : public GwesTest {
 // The modal dialog runs on a thread of its own with its owner; the test drives it.
 class ModalRun {
  public:
-  explicit ModalRun(const Template& t) {
-    thread_ = std::thread([this, &t] {
-      owner_ = CreateWindowExW(0, u"GwesOwner", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
-                               nullptr, nullptr, nullptr, nullptr);
-      result_ = DialogBoxIndirectParamW(nullptr, t.get(), owner_, TestDialogProc, 1234);
-      ownerEnabledAfter_ = IsWindowEnabled(owner_);
-      ownerActiveAfter_ = GetActiveWindow() == owner_;
-      DestroyWindow(owner_);
-      done_ = true;
-    });
-  }
+  explicit ModalRun(const Template& t)
+      : thread_([this, &t] {
+          owner_ = CreateWindowExW(0, u"GwesOwner", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300,
+                                   200, nullptr, nullptr, nullptr, nullptr);
+          result_ = DialogBoxIndirectParamW(nullptr, t.get(), owner_, TestDialogProc, 1234);
+          ownerEnabledAfter_ = IsWindowEnabled(owner_);
+          ownerActiveAfter_ = GetActiveWindow() == owner_;
+          DestroyWindow(owner_);
+          done_ = true;
+        }) {}
   ~ModalRun() {
     if (!done_) PostMessageW(FindWindowW(u"#32770", u"Modal"), WM_COMMAND, IDCANCEL, 0);
-    thread_.join();
   }
   HWND owner() const { return owner_; }
   bool done() const { return done_; }
@@ -120,12 +118,12 @@ class ModalRun {
   bool ownerActiveAfter() const { return ownerActiveAfter_; }
 
  private:
-  std::thread thread_;
   std::atomic<HWND> owner_{nullptr};
   std::atomic<INT_PTR> result_{0};
   std::atomic<bool> ownerEnabledAfter_{false};
   std::atomic<bool> ownerActiveAfter_{false};
   std::atomic<bool> done_{false};
+  DeviceThread thread_;  // last: it uses the others
 };
 
 struct EndCase {

@@ -1,33 +1,28 @@
 #include "gwes_fixture.h"
 
-#include <chrono>
-#include <thread>
-
 #include <unistd.h>
 
-#include <ce/clock.h>
 #include <ce/screen.h>
 #include <ce/windows_host.h>
 
 void GwesTest::SetUp() {
   ce::screen::init(640, 480);
-  ce::clock::setSpeed(1);
 }
 
 void GwesTest::TearDown() {
   if (!temp_.empty()) std::filesystem::remove_all(temp_);
 }
 
-bool GwesTest::pumpUntil(const std::function<bool()>& done, int hostMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hostMs);
+bool GwesTest::pumpUntil(const std::function<bool()>& done, DWORD deviceMs) {
+  const DWORD start = GetTickCount();
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+    if (GetTickCount() - start > deviceMs) return false;
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Sleep(1);
     }
   }
   return true;
@@ -42,11 +37,11 @@ void GwesTest::pumpPending() {
   }
 }
 
-bool GwesTest::waitFor(const std::function<bool()>& done, int hostMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hostMs);
+bool GwesTest::waitFor(const std::function<bool()>& done, DWORD deviceMs) {
+  const DWORD start = GetTickCount();
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (GetTickCount() - start > deviceMs) return false;
+    Sleep(2);
   }
   return true;
 }

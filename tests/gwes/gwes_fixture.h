@@ -1,5 +1,5 @@
-// Shared set-up of the window system tests: a fresh screen, real-time clock, and message
-// pumping on the test's own thread with a bound on host time.
+// Shared set-up of the window system tests: a fresh screen, and message pumping on the
+// test's own thread with a bound on device time.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -13,12 +13,12 @@ class GwesTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Dispatch this thread's messages until `done` holds or `hostMs` pass; true when done.
-  static bool pumpUntil(const std::function<bool()>& done, int hostMs = 5000);
+  // Dispatch this thread's messages until `done` holds or `deviceMs` pass; true when done.
+  static bool pumpUntil(const std::function<bool()>& done, DWORD deviceMs = 5000);
   // Dispatch what is queued now.
   static void pumpPending();
   // Wait (without pumping) until `done` holds; for state other threads change.
-  static bool waitFor(const std::function<bool()>& done, int hostMs = 5000);
+  static bool waitFor(const std::function<bool()>& done, DWORD deviceMs = 5000);
 
   // A window class of the test with this procedure (registered once per name).
   static void registerClass(const char16_t* name, WNDPROC proc, HBRUSH background = nullptr);

@@ -1,11 +1,12 @@
 // Message queues: posting, peeking, quitting, sending within and across threads, timers
 // on the device clock and paint messages.
 #include <atomic>
-#include <thread>
 
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/live_counts.h>
 
+#include "device_thread.h"
 #include "gwes_fixture.h"
 
 namespace {
@@ -46,26 +47,23 @@ class MessageTest : public GwesTest {
 // A window on a thread of its own, with a message loop until WM_QUIT.
 class OtherThread {
  public:
-  OtherThread() {
-    thread_ = std::thread([this] {
-      hwnd_ = make();
-      ready_ = true;
-      MSG msg;
-      while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-      DestroyWindow(hwnd_);
-    });
-    while (!ready_) std::this_thread::yield();
+  OtherThread()
+      : thread_([this] {
+          hwnd_ = make();
+          ready_ = true;
+          MSG msg;
+          while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+          DestroyWindow(hwnd_);
+        }) {
+    while (!ready_) Sleep(1);
   }
-  ~OtherThread() {
-    PostMessageW(hwnd_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
+  ~OtherThread() { PostMessageW(hwnd_, WM_QUIT, 0, 0); }
   HWND hwnd() const { return hwnd_; }
 
  private:
-  std::thread thread_;
   std::atomic<bool> ready_{false};
   HWND hwnd_ = nullptr;
+  DeviceThread thread_;  // last: it uses the others
 };
 
 TEST_F(MessageTest, PostedMessagesComeBackInOrder) {
@@ -124,7 +122,6 @@ TEST_F(MessageTest, DestroyFromAnotherThreadIsRefused) {
 }
 
 TEST_F(MessageTest, TimersTickOnTheDeviceClockWithoutPilingUp) {
-  ce::clock::setSpeed(50);
   HWND w = make();
   int timers = static_cast<int>(ce::live::count("timers"));
   ASSERT_EQ(SetTimer(w, 576, 20, nullptr), 576u);
@@ -134,7 +131,7 @@ TEST_F(MessageTest, TimersTickOnTheDeviceClockWithoutPilingUp) {
   EXPECT_GE(ce::clock::nowMs() - start, 200u - 20u);
 
   // A thread that does not read its queue for a while finds one WM_TIMER, not a pile.
-  ce::clock::sleepMs(200);
+  ce::sched::sleep(200);
   int queued = 0;
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));

@@ -1,43 +1,56 @@
+// The real clock: device time on host time, scaled by the speed. These tests run in a
+// program of their own, on the real clock.
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
-class Clock : public ::testing::Test {
+const bool kOnTheRealClock = [] {
+  std::string error;
+  ce::sched::Settings settings;
+  settings.clock = ce::sched::ClockKind::realTime;
+  return ce::sched::configure(settings, error);
+}();
+
+class RealClock : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(kOnTheRealClock); }
   void TearDown() override { ce::clock::setSpeed(1); }
 };
 
-TEST_F(Clock, ASpeedChangeDoesNotMoveTheClock) {
+TEST_F(RealClock, ASpeedChangeDoesNotMoveTheClock) {
   Sleep(50);
   double before = ce::clock::nowMsPrecise();
-  ce::clock::setSpeed(1000);
+  ce::clock::setSpeed(ce::clock::kMaxSpeed);
   double after = ce::clock::nowMsPrecise();
-  // Re-scaling the time since start would jump by about 50 s here.
-  EXPECT_LT(after - before, 1000.0);
+  // Re-scaling the time since start would jump by about a second here.
+  EXPECT_LT(after - before, 500.0);
   EXPECT_GE(after, before);
 }
 
-TEST_F(Clock, SleepAndTickCountRunOnDeviceTime) {
-  ce::clock::setSpeed(1000);
+TEST_F(RealClock, SleepAndTickCountRunOnDeviceTime) {
+  ce::clock::setSpeed(ce::clock::kMaxSpeed);
   DWORD before = GetTickCount();
-  Sleep(2000);
-  EXPECT_GE(GetTickCount() - before, 2000u);
+  Sleep(400);
+  EXPECT_GE(GetTickCount() - before, 400u);
 }
 
-TEST_F(Clock, HostDurationScalesWithTheSpeed) {
-  ce::clock::setSpeed(100);
-  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(ce::clock::hostDuration(1000)),
-            std::chrono::milliseconds(10));
-  EXPECT_DOUBLE_EQ(ce::clock::speed(), 100);
-}
-
-TEST_F(Clock, NonPositiveSpeedsAreIgnored) {
+TEST_F(RealClock, SpeedsOutsideTheRangeAreIgnored) {
   ce::clock::setSpeed(4);
-  ce::clock::setSpeed(0);
-  ce::clock::setSpeed(-2);
+  for (double speed : {0.0, -2.0, 1e-300, ce::clock::kMinSpeed / 2, ce::clock::kMaxSpeed * 2})
+    ce::clock::setSpeed(speed);
   EXPECT_DOUBLE_EQ(ce::clock::speed(), 4);
+}
+
+TEST_F(RealClock, TheClockIsChosenBeforeTheDeviceStarts) {
+  GetTickCount();  // the calling thread is a device thread now
+  std::string error;
+  EXPECT_FALSE(ce::sched::configure({}, error));
+  EXPECT_NE(error.find("before the device starts"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // controller streams touch reports at 1 kHz and is unplugged and plugged in again a
 // hundred times. Every reply a program reads must be the reply to its own command, and
 // after the last unplug nothing of the driver may be left.
+#include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <ce/trace.h>
 #include <ce/usb_host.h>
@@ -111,7 +112,7 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
     const int id = ce::usb::plug(device);
     accepted += AttachAccepted(id);
     const uint32_t stay = static_cast<uint32_t>(plug * 37 % kLongestStayMs);
-    ce::clock::sleepMs(stay);
+    ce::sched::sleep(stay);
     pumpedMs += stay;
     ce::usb::unplug(id);
     pointerEvents += PointerEvents();

@@ -7,7 +7,6 @@
 // carries the sum of that CommandReport's bytes modulo 256, so a capture or trace shows
 // which command a reply belongs to.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -16,8 +15,8 @@
 #include <random>
 #include <span>
 #include <string>
-#include <thread>
 
+#include <ce/scheduler.h>
 #include <ce/usb_host.h>
 
 #include "device/descriptors.h"
@@ -91,11 +90,11 @@ class TouchController final : public ce::usb::Device {
   bool liftPending_ = false;
   int penX_ = 0, penY_ = 0;
   bool stopping_ = false;
-  std::condition_variable wake_;
+  ce::sched::Condition wake_;
 
   std::mutex portMutex_;  // held while the port is called, so unplug can take it back
   ce::usb::Port* port_ = nullptr;
-  std::thread thread_;
+  ce::sched::ServiceThread thread_;  // the report timer; last, it starts when all is there
 };
 
 }  // namespace ce::device

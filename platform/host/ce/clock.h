@@ -1,7 +1,7 @@
 // The device clock: every wait, sleep, timer and tick count of the platform runs on it.
-// Device time passes `speed` times faster than host time; order and ratios are kept.
+// On the virtual clock it is the scheduler's; on the real clock device time passes `speed`
+// times faster than host time (see ce/scheduler.h).
 #pragma once
-#include <chrono>
 #include <cstdint>
 
 namespace ce::clock {
@@ -11,17 +11,14 @@ uint32_t nowMs();
 // Device time as a finer figure, for latency measurements.
 double nowMsPrecise();
 
-void setSpeed(double speed);  // > 0; 1 is real time
+// The real clock's speeds at which the host keeps up with the device's fastest timers (the
+// controller's 1 kHz reports) and a wait's host duration cannot overflow.
+constexpr double kMinSpeed = 0.1;
+constexpr double kMaxSpeed = 20;
+
+// Real clock only: device time passes `speed` times faster than host time, re-anchored at
+// the current device time so that it never jumps.
+void setSpeed(double speed);
 double speed();
-
-// The host duration that covers `deviceMs` of device time at the current speed.
-std::chrono::steady_clock::duration hostDuration(uint32_t deviceMs);
-
-// How long to block for the next part of a wait with `deviceMs` of device time left: the
-// host equivalent, but at most 20 ms, so that a speed change takes effect during the wait.
-std::chrono::steady_clock::duration hostSlice(double deviceMs);
-
-// Block the calling host thread for `deviceMs` of device time.
-void sleepMs(uint32_t deviceMs);
 
 }  // namespace ce::clock

@@ -1,0 +1,154 @@
+// The device's one processor. Every thread of the device (program and driver threads, the
+// platform's own service threads, the device model's timer and the scenario runner) is a
+// device thread, and every blocking call of the platform blocks on a Condition.
+//
+// Virtual clock (the default): exactly one device thread runs at a time. It keeps the
+// processor until it blocks or sleeps 0; the next is the ready thread of the highest
+// priority, then the one that became ready first. When no thread is ready, device time
+// jumps to the next deadline. Each platform call charges a small fixed amount of device
+// time, so a polling loop sees time pass. A run is a function of its inputs.
+//
+// Real clock: device time is host time times the speed, and threads run freely.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace ce::sched {
+
+enum class ClockKind { virtualTime, realTime };
+
+struct Settings {
+  ClockKind clock = ClockKind::virtualTime;
+  double speed = 1;              // real clock only
+  std::optional<uint64_t> seed;  // virtual clock only: seeded choices among ready threads
+};
+
+// Before the first device thread exists; false, with the reason, afterwards or for settings
+// that do not fit together.
+bool configure(const Settings& settings, std::string& error);
+ClockKind clockKind();
+
+// Device time in microseconds since the device started.
+int64_t nowUs();
+
+// Priorities: the platform's thread priorities (0 time critical to 7 idle), and above them
+// the platform's own services and the hardware (device models and the person at it).
+constexpr int kServicePriority = -1;
+constexpr int kHardwarePriority = -2;
+
+constexpr int64_t kForever = INT64_MAX;
+constexpr uint32_t kForeverMs = 0xFFFFFFFF;  // a wait in ms with no limit (INFINITE)
+
+// What a blocked thread waits on, for the report of a deadlock.
+struct WaitLabel {
+  const char* what;
+  uintptr_t object = 0;  // a handle or address, 0 for none
+};
+
+namespace detail {
+struct Task;
+}
+
+// The one blocking primitive: a condition variable whose waits run on device time.
+class Condition {
+ public:
+  Condition() = default;
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+
+  // Blocks until notified or until device time `deadlineUs` (kForever: no limit), with
+  // `lock` released meanwhile; false when the time ran out. It may also return early (on
+  // the real clock, or at the first wait of a host thread that was no device thread yet),
+  // so callers test their condition again.
+  bool waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label);
+  bool waitFor(std::unique_lock<std::mutex>& lock, uint32_t deviceMs, WaitLabel label) {
+    return waitUntil(lock, deadlineAfterMs(deviceMs), label);
+  }
+  // Until `done()` holds (true) or the time runs out (false).
+  template <class Done>
+  bool waitFor(std::unique_lock<std::mutex>& lock, uint32_t deviceMs, WaitLabel label, Done done) {
+    const int64_t deadline = deadlineAfterMs(deviceMs);
+    while (!done()) {
+      if (!waitUntil(lock, deadline, label)) return done();
+    }
+    return true;
+  }
+  // Call with the lock the waiters use held.
+  void notifyOne();
+  void notifyAll();
+
+  // kForeverMs gives kForever.
+  static int64_t deadlineAfterMs(uint32_t deviceMs);
+
+ private:
+  friend struct detail::Task;
+  detail::Task* first_ = nullptr;  // virtual clock: the waiting threads, in order
+  detail::Task* last_ = nullptr;
+  std::condition_variable real_;
+};
+
+// The calling host thread becomes a device thread (the scenario runner, a test's own
+// thread) and waits for the processor. Other host threads become one at their first
+// platform call, at the normal priority.
+void enter(const std::string& name, int priority);
+
+// Blocks the calling device thread for `deviceMs` of device time.
+void sleep(uint32_t deviceMs);
+
+// Virtual clock: returns once no other device thread is ready to run at this device time
+// (at most a second of device time of their work); nothing on the real clock.
+void settle();
+
+// Virtual clock: when every other device thread is blocked with nothing due (no time-out
+// or timer but the shell's clock), so that nothing can change any more, a description of
+// each thread and what it waits on; empty otherwise and on the real clock.
+std::string stuckReport();
+
+// The calling device thread gives up the processor for host work that blocks (waiting for
+// a host thread, reading a terminal) and queues for it again at the end of the scope.
+class Outside {
+ public:
+  Outside();
+  ~Outside();
+  Outside(const Outside&) = delete;
+  Outside& operator=(const Outside&) = delete;
+};
+
+// Real clock: the worst lateness, in device ms, of a timed wait's wake-up since the last
+// resetLag: how far the host fell behind device time. 0 on the virtual clock.
+double worstLagMs();
+void resetLag();
+
+// The calling thread's timed waits are housekeeping (the shell's clock): they do not count
+// as something due in stuckReport.
+void markHousekeeping();
+
+// Called, from any thread, when the device cannot go on (a thread that never gives the
+// processor back, or a deadlock), with the reason; it must not return. By default the reason
+// goes to standard error and the process ends with status 3.
+constexpr int kStoppedStatus = 3;
+void onStop(std::function<void(const std::string& why)> handler);
+
+// A device thread for the platform's and the device models' own work: not a handle of the
+// device and not counted among its threads.
+class ServiceThread {
+ public:
+  ServiceThread(std::string name, int priority, std::function<void()> body);
+  ~ServiceThread();  // joins
+  ServiceThread(const ServiceThread&) = delete;
+  ServiceThread& operator=(const ServiceThread&) = delete;
+  // Blocks until the body has returned; from a device thread other than its own.
+  void join();
+  bool isCurrent() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ce::sched

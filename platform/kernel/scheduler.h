@@ -1,0 +1,97 @@
+// The scheduler's side of a device thread, and what the kernel's threads call.
+#pragma once
+#include <ce/scheduler.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <string>
+
+namespace ce::sched::detail {
+
+enum class TaskState { created, ready, running, blocked, outside, done };
+
+struct Task {
+  std::string name;  // for the reports: the program or module, and the thread id
+  uint32_t threadId = 0;
+  std::atomic<int> priority{3};  // THREAD_PRIORITY_NORMAL
+  bool housekeeping = false;
+  bool outsideActor = false;  // the hardware and the scenario: never stalled by a seed
+
+  // Under the scheduler's lock.
+  TaskState state = TaskState::created;
+  Task* readyPrev = nullptr;
+  Task* readyNext = nullptr;
+  uint64_t readySeq = 0;
+  Task* timedNext = nullptr;
+  bool inTimed = false;
+  int64_t deadline = kForever;
+  Condition* waitingOn = nullptr;
+  Task* waitPrev = nullptr;
+  Task* waitNext = nullptr;
+  bool timedOut = false;
+  WaitLabel label{nullptr};
+  bool idleOnly = false;
+  int64_t idleSince = 0;
+  std::condition_variable turn;
+
+  // Read by the runaway watch without the lock.
+  std::atomic<const char*> lastCall{nullptr};
+  std::atomic<uint64_t> calls{0};
+
+  // Condition's list of waiting tasks.
+  static void append(Condition& c, Task& t);
+  static void unlink(Condition& c, Task& t);
+  static Task* front(const Condition& c) { return c.first_; }
+};
+
+// The calling thread's task, adopting a host thread the platform did not start.
+Task& self();
+// A host thread the platform did not start becomes a device thread at its first platform
+// call; on the virtual clock it waits for the processor.
+void adopt(Task& task);
+
+// A platform thread: the creator makes it ready, the new host thread begins (waits for the
+// processor) before its body and ends after everything else of it has run.
+void created(Task& task);
+void begin(Task& task);
+void end(Task& task);
+
+// Sleep(0).
+void yield();
+
+// For the length of a platform function. The outermost one (a call from a deliverable, or
+// from a platform thread's own loop) charges device time, records the call for the runaway
+// report, and is where the thread may lose the processor: to a higher-priority thread whose
+// time has come, to one of its own priority after a quantum, or by a seeded choice. Calls
+// the platform makes into itself, perhaps holding locks of its own, do none of that.
+class CallScope {
+ public:
+  explicit CallScope(const char* name);
+  ~CallScope();
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+};
+
+// Where the platform calls out to a deliverable (a window procedure, a stream entry
+// point): the callee's platform calls count as calls from outside again.
+class CallbackScope {
+ public:
+  CallbackScope();
+  ~CallbackScope();
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A platform call that never blocks and that the platform also makes while holding locks
+// of its own (SetLastError, GDI drawing): only the charge and the record of the call, and
+// only for a thread that is a device thread already.
+void leafCall(const char* name);
+
+}  // namespace ce::sched::detail
+
+// At the entry of a platform function.
+#define CE_PLATFORM_CALL(name) ::ce::sched::detail::CallScope ce_platform_call_(name)
+#define CE_PLATFORM_LEAF(name) ::ce::sched::detail::leafCall(name)

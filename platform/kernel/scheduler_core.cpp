@@ -1,0 +1,144 @@
+// The virtual processor: the ready list, the timed waits, the choice of the next thread and
+// the hand-over of the processor.
+#include "kernel/scheduler_core.h"
+
+#include <climits>
+
+namespace ce::sched::detail {
+
+Core& core() {
+  static Core& c = *new Core;
+  return c;
+}
+
+void makeReady(Core& c, Task& t) {
+  t.state = TaskState::ready;
+  t.readySeq = ++c.readySeq;
+  t.readyNext = nullptr;
+  t.readyPrev = c.readyLast;
+  (c.readyLast ? c.readyLast->readyNext : c.readyFirst) = &t;
+  c.readyLast = &t;
+}
+
+void unlinkReady(Core& c, Task& t) {
+  (t.readyPrev ? t.readyPrev->readyNext : c.readyFirst) = t.readyNext;
+  (t.readyNext ? t.readyNext->readyPrev : c.readyLast) = t.readyPrev;
+  t.readyPrev = t.readyNext = nullptr;
+}
+
+void insertTimed(Core& c, Task& t, int64_t deadline) {
+  t.deadline = deadline;
+  t.inTimed = true;
+  // After every wait due no later, so waits due together end in the order they began.
+  Task** at = &c.timedFirst;
+  while (*at && (*at)->deadline <= deadline) at = &(*at)->timedNext;
+  t.timedNext = *at;
+  *at = &t;
+}
+
+void removeTimed(Core& c, Task& t) {
+  if (!t.inTimed) return;
+  for (Task** at = &c.timedFirst; *at; at = &(*at)->timedNext) {
+    if (*at == &t) {
+      *at = t.timedNext;
+      break;
+    }
+  }
+  t.inTimed = false;
+  t.timedNext = nullptr;
+}
+
+void wakeDue(Core& c) {
+  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
+  while (c.timedFirst && c.timedFirst->deadline <= now) {
+    Task& t = *c.timedFirst;
+    c.timedFirst = t.timedNext;
+    t.timedNext = nullptr;
+    t.inTimed = false;
+    if (t.waitingOn) Task::unlink(*t.waitingOn, t);
+    t.timedOut = true;
+    makeReady(c, t);
+  }
+}
+
+Task* bestReady(Core& c) {
+  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
+  const bool seeded = c.settings.seed.has_value();
+  Task* best = nullptr;
+  Task* firstIdle = nullptr;
+  int bestPriority = INT_MAX;
+  uint64_t equals = 0;
+  for (Task* t = c.readyFirst; t; t = t->readyNext) {
+    if (t->idleOnly && now - t->idleSince < kSettleLimitUs) {
+      if (!firstIdle) firstIdle = t;
+      continue;
+    }
+    const int priority = t->priority.load(std::memory_order_relaxed);
+    if (priority < bestPriority) {
+      best = t;
+      bestPriority = priority;
+      equals = 1;
+    } else if (priority == bestPriority && seeded && draw(c) % ++equals == 0) {
+      best = t;  // each of the equals is as likely
+    }
+  }
+  return best ? best : firstIdle;
+}
+
+namespace {
+
+Task* choose(Core& c, bool mayDeadlock) {
+  for (;;) {
+    wakeDue(c);
+    if (Task* t = bestReady(c)) {
+      unlinkReady(c, *t);
+      return t;
+    }
+    if (c.timedFirst) {
+      c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
+      continue;
+    }
+    if (c.outside > 0 || !mayDeadlock) return nullptr;
+    stop("deadlock: every device thread is blocked and nothing is due\n" + describeTasks(c));
+  }
+}
+
+}  // namespace
+
+void runNext(Core& c, bool mayDeadlock) {
+  Task* next = choose(c, mayDeadlock);
+  c.running = next;
+  if (!next) return;
+  next->state = TaskState::running;
+  c.sliceStart = c.virtualNowUs.load(std::memory_order_relaxed);
+  next->turn.notify_one();
+}
+
+void waitTurn(Core& c, Task& t, std::unique_lock<std::mutex>& lock) {
+  while (c.running != &t) t.turn.wait(lock);
+}
+
+uint64_t draw(Core& c) {
+  // splitmix64: small, fast, and the same sequence everywhere.
+  uint64_t z = (c.rng += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void Task::append(Condition& c, Task& t) {
+  t.waitPrev = c.last_;
+  t.waitNext = nullptr;
+  (c.last_ ? c.last_->waitNext : c.first_) = &t;
+  c.last_ = &t;
+  t.waitingOn = &c;
+}
+
+void Task::unlink(Condition& c, Task& t) {
+  (t.waitPrev ? t.waitPrev->waitNext : c.first_) = t.waitNext;
+  (t.waitNext ? t.waitNext->waitPrev : c.last_) = t.waitPrev;
+  t.waitPrev = t.waitNext = nullptr;
+  t.waitingOn = nullptr;
+}
+
+}  // namespace ce::sched::detail

@@ -1,0 +1,71 @@
+// The scheduler's shared state and the steps every policy operation is made of. Only the
+// scheduler's own files include this.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "kernel/scheduler.h"
+
+namespace ce::sched::detail {
+
+// One platform call's worth of device time.
+constexpr int64_t kCallChargeUs = 1;
+// A thread keeps the processor from others of its priority for at most this long.
+constexpr int64_t kQuantumUs = 100'000;
+// settle() waits for the others' work at most this long.
+constexpr int64_t kSettleLimitUs = 1'000'000;
+
+struct Core {
+  std::mutex lock;
+  bool frozen = false;      // a device thread exists: the settings are fixed
+  bool configured = false;  // by configure(), else from the test environment
+  Settings settings;
+  std::atomic<bool> virtualTime{true};  // fixed once frozen
+
+  // Virtual clock, under the lock.
+  Task* running = nullptr;
+  Task* readyFirst = nullptr;
+  Task* readyLast = nullptr;
+  Task* timedFirst = nullptr;
+  uint64_t readySeq = 0;
+  int outside = 0;
+  uint64_t rng = 0;
+  int64_t sliceStart = 0;  // when the running thread got the processor
+  std::vector<Task*> tasks;  // every live device thread, in the order they came
+
+  std::atomic<int64_t> virtualNowUs{0};
+};
+
+// Never destroyed: device threads still run while the process ends.
+Core& core();
+
+// Under the lock.
+void makeReady(Core& c, Task& t);
+void unlinkReady(Core& c, Task& t);
+void insertTimed(Core& c, Task& t, int64_t deadline);
+void removeTimed(Core& c, Task& t);
+// Wakes every thread whose deadline has come.
+void wakeDue(Core& c);
+// The ready thread that should run now, or null; does not unlink it.
+Task* bestReady(Core& c);
+// Chooses the next thread (advancing device time when nothing is ready), hands it the
+// processor and returns; with `mayDeadlock`, nothing that could ever run again stops the
+// device. The caller, when it is a device thread that still runs code, then waits for its
+// turn.
+void runNext(Core& c, bool mayDeadlock);
+void waitTurn(Core& c, Task& t, std::unique_lock<std::mutex>& lock);
+// Next of the seeded generator.
+uint64_t draw(Core& c);
+
+// What each device thread waits on, one line each.
+std::string describeTasks(Core& c);
+// Stops the device: the reason goes to the stop handler.
+[[noreturn]] void stop(const std::string& why);
+
+// The runaway watch: a host thread that stops the device when one thread has held the
+// processor without a platform call for seconds of host time.
+void startRunawayWatch();
+
+}  // namespace ce::sched::detail

@@ -1,0 +1,96 @@
+// The runaway watch and the description of the device's threads for the stop reports.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "kernel/scheduler_core.h"
+
+namespace ce::sched::detail {
+namespace {
+
+constexpr auto kWatchPeriod = std::chrono::milliseconds(250);
+constexpr auto kRunawayAfter = std::chrono::seconds(10);
+
+const char* stateName(TaskState state) {
+  switch (state) {
+    case TaskState::created:
+    case TaskState::ready:
+      return "ready";
+    case TaskState::running:
+      return "running";
+    case TaskState::blocked:
+      return "blocked";
+    case TaskState::outside:
+      return "outside the device (host work)";
+    case TaskState::done:
+      return "ended";
+  }
+  return "?";
+}
+
+std::string hex(uintptr_t value) {
+  char text[24];
+  std::snprintf(text, sizeof(text), "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string threadName(const Task& t) {
+  return "thread " + std::to_string(t.threadId) + " \"" + t.name + "\"";
+}
+
+// Host time, not device time: this watches the host thread that should hand the processor
+// back, whatever the device clock says.
+void watch() {
+  Core& c = core();
+  const Task* last = nullptr;
+  uint64_t lastCalls = 0;
+  auto since = std::chrono::steady_clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(kWatchPeriod);
+    std::unique_lock lock(c.lock);
+    const Task* running = c.running;
+    const uint64_t calls = running ? running->calls.load() : 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (!running || running != last || calls != lastCalls) {
+      last = running;
+      lastCalls = calls;
+      since = now;
+      continue;
+    }
+    if (now - since < kRunawayAfter) continue;
+    const char* lastCall = running->lastCall.load();
+    std::string why = "runaway: the device " + threadName(*running) + " held the processor for " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kRunawayAfter)
+                                         .count()) +
+                      " s of host time without a platform call; its last platform call was " +
+                      (lastCall ? lastCall : "none") + "\n" + describeTasks(c);
+    lock.unlock();
+    stop(why);
+  }
+}
+
+}  // namespace
+
+std::string describeTasks(Core& c) {
+  std::string text;
+  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
+  for (const Task* t : c.tasks) {
+    text += "  " + threadName(*t) + " (priority " + std::to_string(t->priority.load()) +
+            "): " + stateName(t->state);
+    if (t->state == TaskState::blocked) {
+      text += std::string(" in ") + (t->label.what ? t->label.what : "a wait");
+      if (t->label.object) text += " on " + hex(t->label.object);
+      text += t->inTimed ? ", due in " + std::to_string((t->deadline - now) / 1000) + " ms"
+                         : ", no time-out";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+void startRunawayWatch() {
+  std::thread(watch).detach();
+}
+
+}  // namespace ce::sched::detail

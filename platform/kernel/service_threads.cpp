@@ -1,0 +1,36 @@
+// The platform's and the device models' own threads: device threads without a handle.
+#include "kernel/threads.h"
+
+namespace ce::sched {
+
+struct ServiceThread::Impl {
+  std::shared_ptr<ce::kernel::Thread> thread;
+  bool joined = false;
+};
+
+ServiceThread::ServiceThread(std::string name, int priority, std::function<void()> body)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->thread = ce::kernel::startThread({[body = std::move(body)] {
+                                             body();
+                                             return DWORD{0};
+                                           },
+                                           nullptr, std::move(name), priority, false, true});
+}
+
+ServiceThread::~ServiceThread() {
+  join();
+}
+
+void ServiceThread::join() {
+  if (!impl_->thread || impl_->joined) return;
+  const std::shared_ptr<ce::kernel::Waitable> self = impl_->thread;
+  ce::kernel::waitFor(std::span(&self, 1), false, INFINITE,
+                      {"the end of a service thread", impl_->thread->id});
+  impl_->joined = true;
+}
+
+bool ServiceThread::isCurrent() const {
+  return impl_->thread && impl_->thread.get() == &ce::kernel::currentThread();
+}
+
+}  // namespace ce::sched
