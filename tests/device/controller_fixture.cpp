@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 
 namespace devicetest {
 
@@ -43,7 +42,7 @@ void CollectingPort::interruptReady(uint8_t address) {
     if (!packet) break;
     reports_.push_back(packet->data);
   }
-  changed_.notify_all();
+  changed_.notifyAll();
 }
 
 std::vector<Bytes> CollectingPort::reportsUntilLift() {
@@ -55,7 +54,7 @@ std::vector<Bytes> CollectingPort::reportsUntilLift() {
     return std::vector<Bytes>();
   };
   std::vector<Bytes> found;
-  changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !(found = lift()).empty(); });
+  changed_.waitFor(lock, 20000, {"a lift report"}, [&] { return !(found = lift()).empty(); });
   EXPECT_FALSE(found.empty()) << "no lift report";
   return found;
 }

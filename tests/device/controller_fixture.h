@@ -3,11 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <vector>
 
+#include <ce/scheduler.h>
 #include <device/touch_controller.h>
 
 namespace devicetest {
@@ -26,12 +26,13 @@ class CollectingPort : public ce::usb::Port {
  public:
   void attach(ce::device::TouchController* controller);
   void interruptReady(uint8_t address) override;
-  // Every report up to and including the first without contact (bounded wait).
+  // Every report up to and including the first without contact (waits at most 20 s of
+  // device time).
   std::vector<Bytes> reportsUntilLift();
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
+  ce::sched::Condition changed_;
   ce::device::TouchController* controller_ = nullptr;
   std::vector<Bytes> reports_;
 };

@@ -1,5 +1,5 @@
 // Touch reports on the interrupt endpoint and raw packets in the replies, paced on the
-// device clock (run faster here).
+// device clock.
 #include <ce/scheduler.h>
 #include <ce/clock.h>
 #include <device/linearization.h>
@@ -14,11 +14,9 @@ using ce::device::TouchController;
 
 class TouchReportTest : public ::testing::Test {
  protected:
-  void SetUp() override { ce::clock::setSpeed(5); }
   void TearDown() override {
     if (controller) controller->disconnected();
     port.attach(nullptr);
-    ce::clock::setSpeed(1);
   }
 
   void start(ce::device::ControllerConfig config) {
