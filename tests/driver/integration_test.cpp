@@ -45,6 +45,8 @@ class IntegrationTest : public ::testing::Test {
   }
   void TearDown() override {
     if (id_ != 0) unplug();
+    // The driver never used a handle the stack no longer knew.
+    EXPECT_EQ(live_->delta("usb-unknown-handles"), 0);
     image_.reset();
   }
 
