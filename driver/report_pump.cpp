@@ -96,13 +96,23 @@ BOOL UTPCUSB::ProcessReport() {
   }
   // A thread that resumes after teardown gave up on it injects nothing.
   if (stopRequested != 0) return FALSE;
-  const DWORD flags = TouchReportInContact(report) ? TAVRIN_POINTER_DOWN : TAVRIN_POINTER_UP;
+  const bool contact = TouchReportInContact(report);
+  const DWORD flags = contact ? TAVRIN_POINTER_DOWN : TAVRIN_POINTER_UP;
   const DWORD x = static_cast<DWORD>(TouchReportX(report)) << 4;
   const DWORD y = static_cast<DWORD>(TouchReportY(report)) << 4;
+  pointerX = x;
+  pointerY = y;
+  pointerPressed = contact;
   mouse_event(flags, x, y, 0, 0);
   mouse_event(flags | TAVRIN_POINTER_MOVE, x, y, 0, 0);
   std::memset(reportBuffer, 0, sizeof(reportBuffer));
   return IssueReportTransfer();
+}
+
+// A device pulled out while the pen is down sends no report without contact: the button
+// would stay pressed, and the system would take the next tap for the end of this touch.
+void UTPCUSB::ReleasePointer() {
+  if (pointerPressed.exchange(false)) mouse_event(TAVRIN_POINTER_UP, pointerX, pointerY, 0, 0);
 }
 
 DWORD CALLBACK OnReportTransferComplete(LPVOID instance) {

@@ -10,15 +10,15 @@
 #define TAVRIN_HID_MODE_FALLBACK 2
 
 namespace {
-// A missing value, or one that is not a 4-byte REG_DWORD, loads as `missing`.
+// The value's four bytes as a little-endian number, whatever its type; a missing value, or
+// one that is not four bytes long, loads as `missing`.
 DWORD ReadDword(HKEY key, LPCWSTR name, DWORD missing) {
-  DWORD value = 0;
-  DWORD type = REG_NONE;
-  DWORD size = sizeof(value);
-  const LONG result =
-      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return missing;
-  return value;
+  BYTE data[4] = {};
+  DWORD size = sizeof(data);
+  if (RegQueryValueExW(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
+      size != sizeof(data))
+    return missing;
+  return data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
 }
 
 // The low byte, brought into 0..3.

@@ -35,6 +35,9 @@ extern "C" DWORD UTP_Open(DWORD hDeviceContext, DWORD access, DWORD share) {
   UTPCUSB* instance = AcquireInstance();
   const DWORD context = instance != nullptr ? ActiveHandle(instance) : 0;
   ReleaseInstance(instance);
+  // No instance: the device is going away, its stream device not yet removed. No handle
+  // yet: the activation has not returned.
+  if (context == 0) SetLastError(ERROR_DEV_NOT_EXIST);
   return context;
 }
 

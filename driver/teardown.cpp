@@ -28,6 +28,8 @@ void UTPCUSB::Teardown() {
     CloseHandle(reportEvent);
     reportEvent = nullptr;
   }
+  // The report thread injects nothing more.
+  ReleasePointer();
 
   if (commandEvent != nullptr) {
     CloseHandle(commandEvent);

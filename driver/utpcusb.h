@@ -36,6 +36,7 @@ class UTPCUSB {
   BOOL IssueReportTransfer();
   BOOL ProcessReport();
   DWORD ReportThread();
+  void ReleasePointer();
 
   BOOL SendCommandReport(const BYTE* report, DWORD length);
   DWORD ReceiveReplyReport(BYTE* destination, DWORD capacity);
@@ -75,10 +76,14 @@ class UTPCUSB {
   std::atomic<BYTE> EnableRight{0};
 
   // Beyond the record proper: the attach-time feature request, kept so teardown can
-  // release it; the command channel's turn-taking; control-code calls in flight.
+  // release it; the command channel's turn-taking; control-code calls in flight; the
+  // pointer as the report thread last left it, so teardown can let go of its button.
   USB_TRANSFER featureTransfer = nullptr;
   CommandChannelGate channelGate;
   std::atomic<LONG> ioUsers{0};
+  std::atomic<bool> pointerPressed{false};
+  std::atomic<DWORD> pointerX{0};
+  std::atomic<DWORD> pointerY{0};
 
   // A report thread that teardown had to terminate may still be running on a platform
   // that ends terminated threads only at their next wait. Whichever of the two comes

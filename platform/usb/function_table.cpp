@@ -34,7 +34,8 @@ USB_TRANSFER issueVendorTransfer(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE ro
   }
   const Setup setup{header->bmRequestType, header->bRequest, header->wValue, header->wIndex,
                     header->wLength};
-  return Stack::instance().issueControl(device, routine, param, flags, setup, buffer, false);
+  return Stack::instance().issueControl(device, routine, param, flags, setup, buffer,
+                                        "IssueVendorTransfer");
 }
 
 USB_TRANSFER issueInterruptTransfer(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
@@ -59,8 +60,8 @@ BOOL closeTransfer(USB_TRANSFER transfer) {
   return Stack::instance().closeTransfer(transfer);
 }
 
-// A standard SET_FEATURE to the device, interface or endpoint the flags name. Nobody
-// waits for it: the stack releases the transfer itself once it has ended.
+// A standard SET_FEATURE to the device, interface or endpoint the flags name. Like every
+// transfer it is the client's until the client closes it.
 USB_TRANSFER setFeature(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                         DWORD flags, WORD feature, UCHAR index) {
   CE_PLATFORM_CALL("SetFeature");
@@ -69,7 +70,7 @@ USB_TRANSFER setFeature(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LP
   if (flags & USB_SEND_TO_ENDPOINT) recipient = 0x02;
   const Setup setup{recipient, kSetFeature, feature, index, 0};
   return Stack::instance().issueControl(device, routine, param, flags & ~USB_IN_TRANSFER, setup,
-                                        nullptr, true);
+                                        nullptr, "SetFeature");
 }
 
 BOOL registerNotificationRoutine(USB_HANDLE device, LPDEVICE_NOTIFY_ROUTINE routine, LPVOID param) {

@@ -34,11 +34,12 @@ class Stack {
   void interruptReady(const std::shared_ptr<DeviceEntry>& device, uint8_t address);
 
   // The function table's operations; handles are checked, failures set the last error.
+  // `call` names the table entry that issues a control transfer.
   LPCUSB_DEVICE getDeviceInfo(USB_HANDLE device);
   USB_PIPE openPipe(USB_HANDLE device, LPCUSB_ENDPOINT_DESCRIPTOR endpoint);
   BOOL closePipe(USB_PIPE pipe);
   USB_TRANSFER issueControl(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
-                            DWORD flags, const Setup& setup, LPVOID buffer, bool autoRelease);
+                            DWORD flags, const Setup& setup, LPVOID buffer, const char* call);
   USB_TRANSFER issueInterrupt(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
                               DWORD length, LPVOID buffer);  // always IN
   BOOL isTransferComplete(USB_TRANSFER transfer);

@@ -82,7 +82,6 @@ struct TransferEntry {
   bool complete = false;
   bool closed = false;
   bool released = false;
-  bool autoRelease = false;
   DWORD bytes = 0;
   DWORD error = USB_NOT_COMPLETE_ERROR;
   bool routineRunning = false;

@@ -1,5 +1,6 @@
 // Transfers, pipes and notification routines: the stack's side of the function table.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <ce/live_counts.h>
@@ -13,6 +14,17 @@ namespace ce::usb {
 namespace {
 
 constexpr size_t kStashLimit = 64;
+
+// A handle the stack never gave out, or one already closed: the client uses what it no
+// longer holds. Counted and traced, so that tests see it; the call fails.
+void refuseUnknown(const char* call, const void* handle) {
+  SetLastError(ERROR_INVALID_HANDLE);
+  ce::live::adjust("usb-unknown-handles", 1);
+  char text[96];
+  std::snprintf(text, sizeof(text), "%s refused: unknown handle 0x%llX", call,
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
+  ce::trace::emit("usb", text);
+}
 
 }  // namespace
 
@@ -47,10 +59,7 @@ void Stack::complete(const std::shared_ptr<TransferEntry>& transfer, DWORD bytes
   auto& active = transfer->device->active;
   active.erase(std::remove(active.begin(), active.end(), transfer), active.end());
   completeRecord(*transfer, transfer->device->address);
-  if (transfer->routine)
-    worker_.post([this, transfer] { runRoutine(transfer); });
-  else if (transfer->autoRelease)
-    release(transfer);
+  if (transfer->routine) worker_.post([this, transfer] { runRoutine(transfer); });
 }
 
 void Stack::release(const std::shared_ptr<TransferEntry>& transfer) {
@@ -71,15 +80,14 @@ void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
   std::lock_guard lock(mutex_);
   transfer->routineRunning = false;
   routineDone_.notifyAll();
-  if (transfer->autoRelease) release(transfer);
 }
 
 USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
-                                 DWORD flags, const Setup& setup, LPVOID buffer, bool autoRelease) {
+                                 DWORD flags, const Setup& setup, LPVOID buffer, const char* call) {
   std::lock_guard lock(mutex_);
   auto device = liveDevice(handle);
   if (!device) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown(call, handle);
     return nullptr;
   }
   if (!mayIssue(*device)) return nullptr;
@@ -97,7 +105,6 @@ USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE ro
   transfer->setup = setup;
   transfer->buffer = static_cast<uint8_t*>(buffer);
   transfer->length = setup.wLength;
-  transfer->autoRelease = autoRelease;
   if (!transfer->in && setup.wLength)
     transfer->outData.assign(transfer->buffer, transfer->buffer + setup.wLength);
   transfer->captureId = nextCaptureId_++;
@@ -146,7 +153,7 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     std::lock_guard lock(mutex_);
     auto it = pipes_.find(reinterpret_cast<uintptr_t>(handle));
     if (it == pipes_.end()) {
-      SetLastError(ERROR_INVALID_HANDLE);
+      refuseUnknown("IssueInterruptTransfer", handle);
       return nullptr;
     }
     const auto& pipe = *it->second;
@@ -236,7 +243,7 @@ BOOL Stack::isTransferComplete(USB_TRANSFER handle) {
   std::lock_guard lock(mutex_);
   auto transfer = findTransfer(handle);
   if (!transfer) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("IsTransferComplete", handle);
     return FALSE;
   }
   return transfer->complete ? TRUE : FALSE;
@@ -246,7 +253,7 @@ BOOL Stack::getTransferStatus(USB_TRANSFER handle, LPDWORD bytes, LPDWORD error)
   std::lock_guard lock(mutex_);
   auto transfer = findTransfer(handle);
   if (!transfer) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("GetTransferStatus", handle);
     return FALSE;
   }
   if (bytes) *bytes = transfer->bytes;
@@ -258,7 +265,7 @@ BOOL Stack::closeTransfer(USB_TRANSFER handle) {
   std::unique_lock lock(mutex_);
   auto transfer = findTransfer(handle);
   if (!transfer) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("CloseTransfer", handle);
     return FALSE;
   }
   transfer->closed = true;
@@ -284,7 +291,7 @@ LPCUSB_DEVICE Stack::getDeviceInfo(USB_HANDLE handle) {
   std::lock_guard lock(mutex_);
   auto device = liveDevice(handle);
   if (!device) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("GetDeviceInfo", handle);
     return nullptr;
   }
   return &device->record->device();
@@ -294,7 +301,7 @@ USB_PIPE Stack::openPipe(USB_HANDLE handle, LPCUSB_ENDPOINT_DESCRIPTOR endpoint)
   std::lock_guard lock(mutex_);
   auto device = liveDevice(handle);
   if (!device) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("OpenPipe", handle);
     return nullptr;
   }
   if (device->gone) {
@@ -331,7 +338,7 @@ BOOL Stack::closePipe(USB_PIPE handle) {
   std::lock_guard lock(mutex_);
   auto it = pipes_.find(reinterpret_cast<uintptr_t>(handle));
   if (it == pipes_.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("ClosePipe", handle);
     return FALSE;
   }
   auto pipe = it->second;
@@ -348,7 +355,7 @@ BOOL Stack::registerNotification(USB_HANDLE handle, LPDEVICE_NOTIFY_ROUTINE rout
   std::lock_guard lock(mutex_);
   auto device = liveDevice(handle);
   if (!device) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    refuseUnknown("RegisterNotificationRoutine", handle);
     return FALSE;
   }
   device->notify = routine;

@@ -341,32 +341,68 @@ TEST_F(ChannelTurnTest, SettingsPushAndClientExchangesDoNotInterleave) {
     EXPECT_EQ(controls[i].setup[0], i % 2 ? 0xA1 : 0x21) << i;
 }
 
-TEST_F(ControlCodesTest, UnplugWaitsForControlCodeInFlight) {
-  ASSERT_TRUE(attach());
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> reading{false};
-  usb.controller = [&](const Bytes&) {
-    reading = true;
-    released.wait();
-    return Hex("01 03 01 30 0D");
-  };
-  auto read = std::async(std::launch::async, [&] { return ioctl(UTP_CODE_READ_REPLY, {}, 10); });
-  ASSERT_TRUE(Eventually([&] { return reading.load(); }));
-  auto unplugged = std::async(std::launch::async, [&] { return detach(); });
-  // Once unhooked, new calls find no device ...
-  ASSERT_TRUE(
-      Eventually([&] { return ioctl(UTP_CODE_GET_ROTATION, {}, 1).error == ERROR_DEV_NOT_EXIST; }));
-  // ... but the instance stays until the call in flight has returned.
+// A code-14 read held inside the controller while the device is pulled out: the instance
+// is unhooked at once, but stays, and so does the stream device, until the read returns.
+class UnplugDuringReadTest : public DriverTest {
+ protected:
+  void TearDown() override {
+    letTheReadReturn();
+    if (read.valid()) read.wait();
+    if (unplugged.valid()) unplugged.wait();
+    DriverTest::TearDown();
+  }
+
+  void unplugDuringRead() {
+    ASSERT_TRUE(attach());
+    usb.controller = [this](const Bytes&) {
+      reading_ = true;
+      released_.wait();
+      return Hex("01 03 01 30 0D");
+    };
+    read = std::async(std::launch::async, [&] { return ioctl(UTP_CODE_READ_REPLY, {}, 10); });
+    ASSERT_TRUE(Eventually([&] { return reading_.load(); }));
+    unplugged = std::async(std::launch::async, [&] { return detach(); });
+    // Once unhooked, new calls find no device.
+    ASSERT_TRUE(Eventually(
+        [&] { return ioctl(UTP_CODE_GET_ROTATION, {}, 1).error == ERROR_DEV_NOT_EXIST; }));
+  }
+  void letTheReadReturn() {
+    if (!releasedSet_) release_.set_value();
+    releasedSet_ = true;
+  }
+
+  std::future<IoResult> read;
+  std::future<BOOL> unplugged;
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  bool releasedSet_ = false;
+  std::atomic<bool> reading_{false};
+};
+
+TEST_F(UnplugDuringReadTest, UnplugWaitsForControlCodeInFlight) {
+  unplugDuringRead();
+  // The instance stays until the call in flight has returned.
   EXPECT_EQ(unplugged.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   EXPECT_EQ(liveDelta("stream-devices"), 1);
-  release.set_value();
+  letTheReadReturn();
   const IoResult r = read.get();
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.bytes, 3u);
   ASSERT_EQ(unplugged.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_TRUE(unplugged.get());
   expectNothingLeft();
+}
+
+TEST_F(UnplugDuringReadTest, OpeningTheStreamDeviceWhileItGoesFailsAsGone) {
+  unplugDuringRead();
+  ASSERT_EQ(liveDelta("stream-devices"), 1);  // the device manager still has it
+  SetLastError(0);
+  EXPECT_EQ(CreateFileW(u"UTP1:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
+  EXPECT_EQ(liveDelta("device-handles"), 0);
 }
 
 }  // namespace

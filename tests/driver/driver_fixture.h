@@ -63,6 +63,9 @@ class DriverTest : public ::testing::Test {
     return image_->exported<Fn>(name);
   }
   void setDword(const char16_t* name, DWORD value) { image_->setDword(name, value); }
+  void setValue(const char16_t* name, DWORD type, const Bytes& data) {
+    image_->setValue(name, type, data.data(), static_cast<DWORD>(data.size()));
+  }
   void deleteValue(const char16_t* name) { image_->deleteValue(name); }
   bool readDword(const char16_t* name, DWORD& value) { return image_->readDword(name, value); }
   std::u16string keyPath() const { return image_->build().keyPath; }

@@ -63,10 +63,14 @@ void DriverImage::writeDefaultKey() {
 }
 
 void DriverImage::setDword(const char16_t* name, DWORD value) {
+  setValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void DriverImage::setValue(const char16_t* name, DWORD type, const BYTE* data, DWORD size) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, build_.keyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
     return;
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegSetValueExW(key, name, 0, type, data, size);
   RegCloseKey(key);
 }
 

@@ -41,6 +41,7 @@ class DriverImage {
   // The client key's values.
   void writeDefaultKey();
   void setDword(const char16_t* name, DWORD value);
+  void setValue(const char16_t* name, DWORD type, const BYTE* data, DWORD size);
   void deleteValue(const char16_t* name);
   bool readDword(const char16_t* name, DWORD& value);
 

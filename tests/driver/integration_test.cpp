@@ -46,6 +46,8 @@ class IntegrationTest : public ::testing::Test {
   }
   void TearDown() override {
     if (id_ != 0) unplug();
+    // The driver never used a handle the stack no longer knew.
+    EXPECT_EQ(live_->delta("usb-unknown-handles"), 0);
     image_.reset();
   }
 
@@ -108,6 +110,27 @@ TEST_F(IntegrationTest, AttachPushesSettingsTouchesAndUnplugLeavesNothing) {
   const size_t pointerLines = TraceLines("pointer").size();
   ce::sched::sleep(200);
   EXPECT_EQ(TraceLines("pointer").size(), pointerLines);
+}
+
+// The unplug ends the pending transfer with an error, which ends the report thread; the
+// pointer's button must not stay pressed for the next tap to release.
+TEST_F(IntegrationTest, UnplugWithThePenDownLetsGoOfTheButtonWhereItWas) {
+  ASSERT_TRUE(plug());
+  controller_->penDown(320, 240);
+  ASSERT_TRUE(Eventually([] { return FindTrace("pointer", "mouse_event 0x8003 ") >= 0; }));
+  unplug();
+  const std::vector<std::string> pointer = TraceLines("pointer");
+  // After the last report's pair, in contact, only the release at its position.
+  const std::string down = "mouse_event 0x8003 ";
+  size_t lastDown = pointer.size();
+  for (size_t i = 0; i < pointer.size(); ++i)
+    if (pointer[i].rfind(down, 0) == 0) lastDown = i;
+  ASSERT_LT(lastDown, pointer.size());
+  ASSERT_EQ(pointer.size(), lastDown + 2) << pointer.back();
+  EXPECT_EQ(pointer.back(), "mouse_event 0x8004 " + pointer[lastDown].substr(down.size()));
+  expectNothingLeft();
+  ce::clock::sleepMs(200);
+  EXPECT_EQ(TraceLines("pointer").size(), pointer.size());
 }
 
 TEST_F(IntegrationTest, ReplugStartsANewInstanceAndPushesAgain) {

@@ -166,13 +166,45 @@ TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
   expectNothingLeft();
 }
 
-TEST_F(ReportPumpTest, UnplugWithTransferPendingEndsThreadAndInjectsNothing) {
+// The reports before the unplug, and the pointer events the teardown adds to theirs: a
+// button the last injected event left pressed is let go of where it was, nothing else.
+struct UnplugCase {
+  const char* name;
+  std::vector<const char*> reports;
+  const char* released;  // null: the teardown injects nothing
+};
+
+class UnplugPointerTest : public ReportPumpTest,
+                          public ::testing::WithParamInterface<UnplugCase> {};
+
+TEST_P(UnplugPointerTest, UnplugWithTransferPendingEndsThreadAndLeavesNoButtonPressed) {
   start();
-  ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
+  for (const char* report : GetParam().reports) offer(Hex(report));
+  const size_t before = TraceLines("pointer").size();
   EXPECT_TRUE(detach());
   expectNothingLeft();
-  EXPECT_EQ(TraceLines("pointer").size(), 2u);
+  const std::vector<std::string> pointer = TraceLines("pointer");
+  if (GetParam().released == nullptr) {
+    EXPECT_EQ(pointer.size(), before);
+  } else {
+    ASSERT_EQ(pointer.size(), before + 1);
+    EXPECT_EQ(pointer.back(), GetParam().released);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LastReports, UnplugPointerTest,
+    ::testing::Values(UnplugCase{"NoReport", {}, nullptr},
+                      UnplugCase{"PenDown", {"02 01 00 01 00 02"}, "mouse_event 0x8004 4096 8192"},
+                      UnplugCase{"PenMovedWhileDown",
+                                 {"02 01 00 01 00 02", "03 05 00 02 00 03"},
+                                 "mouse_event 0x8004 8192 12288"},
+                      UnplugCase{"PenLifted", {"02 01 00 01 00 02", "02 00 00 02 00 03"}, nullptr},
+                      // The thread ended on a report it could not use; the button is still down.
+                      UnplugCase{"PenDownThenBadReport",
+                                 {"02 01 00 01 00 02", "01 00 00 02 00 03"},
+                                 "mouse_event 0x8004 4096 8192"}),
+    [](const ::testing::TestParamInfo<UnplugCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace driver_test

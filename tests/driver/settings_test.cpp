@@ -81,9 +81,54 @@ INSTANTIATE_TEST_SUITE_P(
                  {VALUE4(1), VALUE4(3), VALUE4(3), VALUE4(1)}}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
+// A value is read as four bytes, whatever its type: one of exactly four bytes is taken as
+// a little-endian 32-bit number, one of any other size loads as the fallback.
+struct RawValueCase {
+  const char* name;
+  const char16_t* value;
+  DWORD type;
+  const char* data;
+  int push;            // which push carries the setting, in the order of LoadCase::pushed
+  const char* pushed;  // the value it carries
+};
+
+class RawSettingsLoadTest : public DriverTest,
+                            public ::testing::WithParamInterface<RawValueCase> {};
+
+TEST_P(RawSettingsLoadTest, FourBytesOfAnyTypeAreTheValue) {
+  setValue(GetParam().value, GetParam().type, Hex(GetParam().data));
+  ASSERT_TRUE(attach());
+  const std::vector<Bytes> sent = usb.commandsSent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(HexText(Bytes(sent[GetParam().push].begin() + 7, sent[GetParam().push].end() - 1)),
+            GetParam().pushed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RawSettingsLoadTest,
+    ::testing::Values(
+        RawValueCase{"RotationDword", u"Rotation", REG_DWORD, "02 00 00 00", 1, VALUE4(2)},
+        RawValueCase{"RotationBinary", u"Rotation", REG_BINARY, "02 00 00 00", 1, VALUE4(2)},
+        RawValueCase{"RotationBinaryLowByte", u"Rotation", REG_BINARY, "03 01 00 00", 1, VALUE4(3)},
+        RawValueCase{"RotationBinaryOutOfRange", u"Rotation", REG_BINARY, "04 00 00 00", 1,
+                     VALUE4(0)},
+        RawValueCase{"RotationFourByteString", u"Rotation", REG_SZ, "33 00 00 00", 1, VALUE4(0)},
+        RawValueCase{"ReportModeNone", u"ReportMode", REG_NONE, "01 00 00 00", 0, VALUE4(1)},
+        RawValueCase{"HidModeBinaryZero", u"HIDMode", REG_BINARY, "00 00 00 00", 2, VALUE4(0)},
+        RawValueCase{"HidModeThreeBytes", u"HIDMode", REG_BINARY, "01 00 00", 2, VALUE4(2)},
+        RawValueCase{"HidModeFiveBytes", u"HIDMode", REG_BINARY, "01 00 00 00 00", 2, VALUE4(2)},
+        RawValueCase{"HidModeEmpty", u"HIDMode", REG_BINARY, "", 2, VALUE4(2)},
+        RawValueCase{"HidModeLongDwordType", u"HIDMode", REG_DWORD, "01 00 00 00 00 00 00 00", 2,
+                     VALUE4(2)},
+        RawValueCase{"EnableRightBinary", u"EnableRight", REG_BINARY, "01 00 00 00", 3, VALUE4(1)},
+        RawValueCase{"EnableRightBinaryHighByte", u"EnableRight", REG_BINARY, "01 00 00 01", 3,
+                     VALUE4(0)},
+        RawValueCase{"EnableRightTwoBytes", u"EnableRight", REG_BINARY, "01 00", 3, VALUE4(0)}),
+    [](const ::testing::TestParamInfo<RawValueCase>& info) { return info.param.name; });
+
 using SettingsTest = DriverTest;
 
-TEST_F(SettingsTest, ValueOfAnotherTypeLoadsItsFallback) {
+TEST_F(SettingsTest, StringOrShortValueLoadsItsFallback) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath().c_str(), 0, KEY_ALL_ACCESS, &key),
             ERROR_SUCCESS);

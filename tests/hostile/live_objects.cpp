@@ -7,8 +7,13 @@
 
 namespace campaign {
 namespace {
-const char* const kWatched[] = {"threads",   "events",         "pipes",
-                                "transfers", "stream-devices", "device-handles"};
+const char* const kWatched[] = {"threads",
+                                "events",
+                                "pipes",
+                                "transfers",
+                                "stream-devices",
+                                "device-handles",
+                                "usb-unknown-handles"};
 constexpr auto kThreadGrace = std::chrono::seconds(10);
 }  // namespace
 

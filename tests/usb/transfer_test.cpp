@@ -128,9 +128,11 @@ TEST_F(TransferTest, StalledControlTransferReportsTheStall) {
   funcs()->lpCloseTransfer(transfer);
 }
 
-TEST_F(TransferTest, SetFeatureIsAStandardRequestReleasedByTheStack) {
+// Nobody waits for it, yet its transfer is the client's until the client closes it.
+TEST_F(TransferTest, SetFeatureIsAStandardRequestKeptUntilClosed) {
   const int64_t before = ce::live::count("transfers");
-  EXPECT_NE(funcs()->lpSetFeature(device(), nullptr, nullptr, 0x1100, 1, 0), nullptr);
+  USB_TRANSFER transfer = funcs()->lpSetFeature(device(), nullptr, nullptr, 0x1100, 1, 0);
+  ASSERT_NE(transfer, nullptr);
   ASSERT_TRUE(ce::usb::waitIdle(20000));
   const auto last = fake->requests().back();
   EXPECT_EQ(last.setup.bmRequestType, 0x00);
@@ -138,6 +140,13 @@ TEST_F(TransferTest, SetFeatureIsAStandardRequestReleasedByTheStack) {
   EXPECT_EQ(last.setup.wValue, 1);
   EXPECT_EQ(last.setup.wIndex, 0);
   EXPECT_EQ(last.setup.wLength, 0);
+  EXPECT_TRUE(funcs()->lpIsTransferComplete(transfer));
+  DWORD bytes = 9, error = 1;
+  EXPECT_TRUE(funcs()->lpGetTransferStatus(transfer, &bytes, &error));
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_EQ(error, USB_NO_ERROR);
+  EXPECT_EQ(ce::live::count("transfers"), before + 1);
+  EXPECT_TRUE(funcs()->lpCloseTransfer(transfer));
   EXPECT_EQ(ce::live::count("transfers"), before);
 }
 
@@ -150,6 +159,7 @@ TEST_F(TransferTest, ClosedPendingTransferNeverCompletes) {
   EXPECT_TRUE(funcs()->lpCloseTransfer(transfer));
   EXPECT_FALSE(funcs()->lpIsTransferComplete(transfer));  // the handle is gone
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  expectUnknownHandleCalls(1);
   // The packet goes to the next transfer; the closed one's routine never runs.
   USB_TRANSFER other =
       funcs()->lpIssueInterruptTransfer(pipe, onComplete, &next, 0x380, 8, second, 0);
@@ -291,8 +301,9 @@ TEST_F(TransferTest, OnlyEndpointsOfTheDeviceOpen) {
   EXPECT_EQ(funcs()->lpOpenPipe(device(), nullptr), nullptr);
 }
 
-// Every operation refuses a handle it did not give out, or one already closed.
-TEST_F(TransferTest, InvalidHandlesFailWithInvalidHandle) {
+// Every operation refuses a handle it did not give out, or one already closed, and counts
+// the call.
+TEST_F(TransferTest, InvalidHandlesFailWithInvalidHandleAndAreCounted) {
   USB_PIPE closedPipe = funcs()->lpOpenPipe(device(), endpoint);
   funcs()->lpClosePipe(closedPipe);
   uint8_t buffer[8];
@@ -330,11 +341,14 @@ TEST_F(TransferTest, InvalidHandlesFailWithInvalidHandle) {
       {"RegisterNotificationRoutine",
        [&] { return funcs()->lpRegisterNotificationRoutine(bogus, nullptr, nullptr) != FALSE; }},
   };
+  expectUnknownHandleCalls(0);
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     SetLastError(0);
     EXPECT_FALSE(call());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    expectUnknownHandleCalls(1);
+    EXPECT_TRUE(ce::trace::contains(std::string(name) + " refused: unknown handle 0x"));
   }
 }
 

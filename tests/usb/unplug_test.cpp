@@ -34,8 +34,9 @@ TEST_F(UnplugTest, PendingTransferEndsWithAnErrorThenTheClientIsNotified) {
     EXPECT_EQ(probe->lastCode, static_cast<DWORD>(USB_CLOSE_DEVICE));
     EXPECT_NE(probe->notifyThread, std::this_thread::get_id());
   }
-  // The device is gone: nothing new can be issued on it.
+  // The device is gone: nothing new can be issued on it, and its handle is unknown.
   EXPECT_EQ(funcs()->lpGetDeviceInfo(device()), nullptr);
+  expectUnknownHandleCalls(1);
   EXPECT_EQ(funcs()->lpIssueInterruptTransfer(pipe, nullptr, nullptr, 0x380, 8, buffer, 0),
             nullptr);
   // What the client keeps stays counted until it closes it.

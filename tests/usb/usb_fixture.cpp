@@ -1,6 +1,7 @@
 #include "usb_fixture.h"
 
 #include <ce/image.h>
+#include <ce/live_counts.h>
 #include <ce/registry_host.h>
 #include <ce/trace.h>
 
@@ -141,6 +142,7 @@ DWORD onComplete(LPVOID param) {
 }
 
 void UsbTest::SetUp() {
+  unknownHandles = ce::live::count("usb-unknown-handles");
   ce::registry::clear();
   ce::trace::clear();
   ce::image::setRoot(USB_TEST_IMAGE_DIR);
@@ -177,6 +179,7 @@ void UsbTest::SetUp() {
 
 void UsbTest::TearDown() {
   unplugAll();
+  expectUnknownHandleCalls(0);
 }
 
 int UsbTest::plugFake() {
@@ -189,6 +192,12 @@ int UsbTest::plugFake() {
 void UsbTest::unplugAll() {
   for (int id : plugged) ce::usb::unplug(id);
   plugged.clear();
+}
+
+void UsbTest::expectUnknownHandleCalls(int64_t count) {
+  const int64_t now = ce::live::count("usb-unknown-handles");
+  EXPECT_EQ(now - unknownHandles, count) << "calls refused for handles the stack does not know";
+  unknownHandles = now;
 }
 
 }  // namespace usbtest

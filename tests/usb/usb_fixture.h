@@ -74,6 +74,9 @@ class UsbTest : public ::testing::Test {
   // Plug the fake and wait until the client was attached.
   int plugFake();
   void unplugAll();
+  // The stack refused exactly `count` calls for handles it does not know since SetUp or
+  // the last call of this; TearDown expects none after that.
+  void expectUnknownHandleCalls(int64_t count);
 
   LPCUSB_FUNCS funcs() const { return probe->funcs; }
   USB_HANDLE device() const { return probe->device; }
@@ -81,6 +84,7 @@ class UsbTest : public ::testing::Test {
   std::shared_ptr<FakeDevice> fake = std::make_shared<FakeDevice>();
   TestClientProbe* probe = nullptr;
   std::vector<int> plugged;
+  int64_t unknownHandles = 0;  // the stack's count when last checked
 };
 
 }  // namespace usbtest

@@ -66,7 +66,10 @@ int plug(std::shared_ptr<Device> device);
 // Pull it out: pending transfers complete with an error, the notification routine gets
 // USB_CLOSE_DEVICE; returns when the notification has run (or the device had no client).
 // An attach still running is waited for first. Pipes and transfers the client never
-// closes stay counted ("pipes", "transfers") until it closes them.
+// closes stay counted ("pipes", "transfers") until it closes them; a transfer is the
+// client's until it closes it, also one that has ended. A call with a handle the stack
+// does not know, that device's handle among them once the unplug has finished, fails and
+// adds one to "usb-unknown-handles".
 void unplug(int id);
 
 // Until the stack's threads have nothing queued (enumeration, attach, completions);
