@@ -37,6 +37,11 @@ std::shared_ptr<Key> Key::addChild(std::u16string_view childName,
   return created;
 }
 
+void Key::removeChild(const Key& childKey) {
+  auto at = firstNotBelow(children, childKey.name);
+  if (at != children.end() && at->get() == &childKey) children.erase(at);
+}
+
 Value* Key::value(std::u16string_view valueName) {
   for (Value& v : values) {
     if (ce::text::equalFolded(v.name, valueName)) return &v;
@@ -91,6 +96,11 @@ std::u16string pathOf(const Key& key, size_t* root) {
     path += (*it)->name;
   }
   return path;
+}
+
+void removeFromParent(Key& key) {
+  if (auto parent = key.parent.lock()) parent->removeChild(key);
+  markDeleted(key);
 }
 
 void replaceRoots(Hive& h, Roots roots) {

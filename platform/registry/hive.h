@@ -28,6 +28,7 @@ struct Key {
 
   std::shared_ptr<Key> child(std::u16string_view childName) const;
   std::shared_ptr<Key> addChild(std::u16string_view childName, const std::shared_ptr<Key>& self);
+  void removeChild(const Key& childKey);
   Value* value(std::u16string_view valueName);
 };
 
@@ -51,6 +52,9 @@ Hive& hive();
 std::vector<std::u16string_view> splitPath(std::u16string_view path);
 // "Drivers\USB" of a key, relative to its root; `root` gets the root's index.
 std::u16string pathOf(const Key& key, size_t* root = nullptr);
+
+// Take a key (not a root) out of the tree; it fails from now on (ERROR_KEY_DELETED).
+void removeFromParent(Key& key);
 
 // Replace the whole tree (load, clear); keys of the old tree fail from now on. Under lock.
 void replaceRoots(Hive& h, Roots roots);

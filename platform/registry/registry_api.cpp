@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <ce/live_counts.h>
+
 #include "kernel/handles.h"
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
@@ -14,11 +16,15 @@
 namespace ce::registry {
 namespace {
 
+// Counted under "registry-keys" from creation to RegCloseKey.
 class KeyHandle : public ce::kernel::Object {
  public:
-  explicit KeyHandle(std::shared_ptr<Key> k) : key(std::move(k)) {}
+  explicit KeyHandle(std::shared_ptr<Key> k) : key(std::move(k)) {
+    ce::live::adjust("registry-keys", 1);
+  }
   bool closableByCloseHandle() const override { return false; }
   bool countsAsHandle() const override { return false; }
+  void closed() override { ce::live::adjust("registry-keys", -1); }
   const std::shared_ptr<Key> key;
 };
 
@@ -130,18 +136,27 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, R
     return ERROR_INVALID_PARAMETER;
   }
   if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;
-  bool created = false;
+  std::shared_ptr<Key> firstCreated;
   for (auto part : parts) {
     auto next = key->child(part);
     if (!next) {
       next = key->addChild(part, key);
-      created = true;
+      if (!firstCreated) firstCreated = next;
     }
     key = next;
   }
-  if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (firstCreated) {
+    if (LONG rc = persisted(h)) {
+      // A key the hive cannot keep is not created at all.
+      removeFromParent(*firstCreated);
+      return rc;
+    }
+  }
+  if (lpdwDisposition) {
+    *lpdwDisposition = firstCreated ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
   *phkResult = handleFor(key);
-  return created ? persisted(h) : ERROR_SUCCESS;
+  return ERROR_SUCCESS;
 }
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
@@ -186,10 +201,7 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!key) return ERROR_FILE_NOT_FOUND;
   }
   if (!key->children.empty()) return ERROR_ACCESS_DENIED;
-  auto parent = key->parent.lock();
-  auto& siblings = parent->children;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), key));
-  key->deleted = true;
+  removeFromParent(*key);
   return persisted(h);
 }
 

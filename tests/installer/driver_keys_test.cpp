@@ -1,6 +1,7 @@
 // RegisterDriverKeys against the platform's registry.
 #include <gtest/gtest.h>
 
+#include <ce/live_counts.h>
 #include <ce/registry_host.h>
 
 #include <filesystem>
@@ -128,6 +129,18 @@ TEST_F(RegisterDriverKeysTest, ValuesThatCannotBeWrittenFailTheInstall) {
                           "registry.reg");
   EXPECT_FALSE(install(kSetupFolder));
   ce::registry::persistTo({});
+}
+
+// With a hive that cannot be saved neither key can be created: the install fails, and
+// every key handle it was given is closed.
+TEST_F(RegisterDriverKeysTest, AHiveThatCannotBeSavedFailsAndLeavesNoKeyOpen) {
+  const int64_t openKeys = ce::live::count("registry-keys");
+  ce::registry::persistTo(std::filesystem::path(::testing::TempDir()) / "missing-folder" /
+                          "registry.reg");
+  EXPECT_FALSE(install(kSetupFolder));
+  ce::registry::persistTo({});
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+  for (const Row& row : kRows) EXPECT_FALSE(keyExists(row.key));
 }
 
 // The driver path "<folder>\1\TAVRIN1.dll" must fit 259 characters and a NUL.

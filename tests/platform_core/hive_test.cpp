@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <ce/live_counts.h>
+
 #include "registry_helpers.h"
 #include "temp_folder.h"
 
@@ -199,13 +201,38 @@ TEST_F(Hive, PersistingRemovesTemporariesOfKilledWritersOnly) {
 
 TEST_F(Hive, AChangeThatCannotBePersistedIsReported) {
   TempFolder folder;
+  HKEY key = createKey(u"Unsaved");
   ce::registry::persistTo(folder.path() / "missing-folder" / "registry.reg");
-  HKEY key;
-  EXPECT_EQ(
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Unsaved", 0, nullptr, 0, 0, nullptr, &key, nullptr),
-      ERROR_CANTWRITE);
   EXPECT_EQ(setDword(key, u"x", 1), ERROR_CANTWRITE);
   RegCloseKey(key);
+}
+
+// A creation that cannot be saved hands back no handle and leaves the registry as it was,
+// with the keys it would have made in between too; opening an existing key needs no save.
+TEST_F(Hive, ACreationThatCannotBeSavedLeavesNoKeyAndNoHandle) {
+  TempFolder folder;
+  RegCloseKey(createKey(u"Drivers\\USB"));
+  const std::string before = ce::registry::exportText();
+  const int64_t openKeys = ce::live::count("registry-keys");
+  ce::registry::persistTo(folder.path() / "missing-folder" / "registry.reg");
+  for (const char16_t* path : {u"Unsaved", u"Drivers\\USB\\LoadClients\\7643_1"}) {
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    DWORD disposition = 0xEEEE;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_CANTWRITE);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(disposition, 0xEEEEu);
+    EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+    EXPECT_EQ(ce::registry::exportText(), before);
+  }
+  HKEY existing = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"drivers\\usb", 0, nullptr, 0, 0, nullptr,
+                            &existing, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys + 1);
+  EXPECT_EQ(RegCloseKey(existing), ERROR_SUCCESS);
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Counts of live platform objects, so a test can prove that a teardown left nothing.
 // Names in use: "handles", "events", "threads", "pipes", "transfers", "stream-devices",
-// "device-handles" (open CreateFileW handles), "windows", "timers", "gdi-objects", "dcs".
+// "device-handles" (open CreateFileW handles), "registry-keys" (open registry key handles),
+// "windows", "timers", "gdi-objects", "dcs".
 #pragma once
 #include <cstdint>
 #include <map>
