@@ -9,9 +9,15 @@
 namespace ce::registry {
 namespace {
 
+// Open handles to these keys fail from now on (ERROR_KEY_DELETED).
 void markDeleted(Key& key) {
-  key.deleted = true;
-  for (auto& child : key.children) markDeleted(*child);
+  std::vector<Key*> pending{&key};
+  while (!pending.empty()) {
+    Key* at = pending.back();
+    pending.pop_back();
+    at->deleted = true;
+    for (auto& child : at->children) pending.push_back(child.get());
+  }
 }
 
 // The first child whose folded name is not below `name`: children are kept in that order.

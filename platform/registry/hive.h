@@ -53,7 +53,7 @@ std::vector<std::u16string_view> splitPath(std::u16string_view path);
 // "Drivers\USB" of a key, relative to its root; `root` gets the root's index.
 std::u16string pathOf(const Key& key, size_t* root = nullptr);
 
-// Take a key (not a root) out of the tree; it fails from now on (ERROR_KEY_DELETED).
+// Take a key (not a root) and its subkeys out of the tree; they fail from now on.
 void removeFromParent(Key& key);
 
 // Replace the whole tree (load, clear); keys of the old tree fail from now on. Under lock.

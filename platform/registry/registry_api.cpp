@@ -1,7 +1,6 @@
-// The registry calls. A key with subkeys is not deleted (ERROR_ACCESS_DENIED): callers
-// delete leaf keys, and a whole branch is never lost by mistake. When the hive is persisted
-// and the file cannot be written, a change stays in memory and the call returns
-// ERROR_CANTWRITE.
+// The registry calls. As on the device, deleting a key deletes every subkey below it. When
+// the hive is persisted and the file cannot be written, a change other than a creation
+// stays in memory and the call returns ERROR_CANTWRITE; a creation is undone.
 #include <windows.h>
 
 #include <algorithm>
@@ -200,7 +199,6 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     key = key->child(part);
     if (!key) return ERROR_FILE_NOT_FOUND;
   }
-  if (!key->children.empty()) return ERROR_ACCESS_DENIED;
   removeFromParent(*key);
   return persisted(h);
 }

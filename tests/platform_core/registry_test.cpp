@@ -72,11 +72,10 @@ TEST_F(Registry, AShortBufferGetsMoreDataAndTheSizeNeeded) {
   RegCloseKey(key);
 }
 
-TEST_F(Registry, DeleteRemovesLeafKeysAndValuesOnly) {
+TEST_F(Registry, DeleteRemovesKeysAndValues) {
   HKEY parent = createKey(u"Drivers\\USB\\LoadClients\\7643_1");
   HKEY leaf = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default");
   setDword(leaf, u"Index", 1);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Drivers\\USB\\LoadClients"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueW(leaf, u"index"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(leaf, u"index"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKeyW(parent, u"DEFAULT"), ERROR_SUCCESS);
@@ -87,6 +86,32 @@ TEST_F(Registry, DeleteRemovesLeafKeysAndValuesOnly) {
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"\\Drivers\\USB\\LoadClients\\7643_1"),
             ERROR_SUCCESS);
   RegCloseKey(parent);
+}
+
+// As on the device: a key goes with every subkey and value below it; its siblings stay.
+TEST_F(Registry, DeleteTakesTheSubkeysWithTheKey) {
+  HKEY client = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM");
+  setDword(client, u"Index", 1);
+  HKEY stray = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM\\Stray");
+  setDword(stray, u"Left", 1);
+  HKEY sibling = createKey(u"Drivers\\USB\\LoadClients\\7165_5480");
+  setDword(sibling, u"Kept", 2);
+
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Drivers\\USB\\LoadClients\\7643_1"), ERROR_SUCCESS);
+  HKEY opened;
+  for (const char16_t* gone :
+       {u"Drivers\\USB\\LoadClients\\7643_1",
+        u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM",
+        u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM\\Stray"}) {
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, gone, 0, 0, &opened), ERROR_FILE_NOT_FOUND);
+  }
+  // Handles to keys anywhere in the deleted branch fail.
+  EXPECT_EQ(setDword(client, u"Index", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(setDword(stray, u"Left", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(setDword(sibling, u"Kept", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ce::registry::exportText().find("7643_1"), std::string::npos)
+      << ce::registry::exportText();
+  for (HKEY key : {client, stray, sibling}) RegCloseKey(key);
 }
 
 TEST_F(Registry, ClosedAndForeignKeysAreInvalid) {
