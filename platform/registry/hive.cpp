@@ -104,6 +104,12 @@ std::u16string pathOf(const Key& key, size_t* root) {
   return path;
 }
 
+size_t depthOf(const Key& key) {
+  size_t depth = 0;
+  for (auto at = key.parent.lock(); at; at = at->parent.lock()) ++depth;
+  return depth;
+}
+
 void removeFromParent(Key& key) {
   if (auto parent = key.parent.lock()) parent->removeChild(key);
   markDeleted(key);

@@ -52,6 +52,8 @@ Hive& hive();
 std::vector<std::u16string_view> splitPath(std::u16string_view path);
 // "Drivers\USB" of a key, relative to its root; `root` gets the root's index.
 std::u16string pathOf(const Key& key, size_t* root = nullptr);
+// How many levels below its root a key lies (0 for a root).
+size_t depthOf(const Key& key);
 
 // Take a key (not a root) and its subkeys out of the tree; they fail from now on.
 void removeFromParent(Key& key);

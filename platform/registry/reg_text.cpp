@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kernel/wide_text.h"
+#include "registry/key_limits.h"
 
 namespace ce::registry {
 namespace {
@@ -62,15 +63,36 @@ std::string valueText(const Value& v) {
   return prefix + hexBytes(v.data);
 }
 
-void writeKey(const Key& key, const std::string& path, bool isRoot, std::string& out) {
-  if (!isRoot || !key.values.empty()) {
-    out += "\n[" + path + "]\n";
-    for (const Value& v : key.values) {
-      out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + valueText(v) + "\n";
-    }
+void writeSection(const Key& key, const std::string& path, std::string& out) {
+  out += "\n[" + path + "]\n";
+  for (const Value& v : key.values) {
+    out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + valueText(v) + "\n";
   }
-  for (const auto& child : key.children) {
-    writeKey(*child, path + "\\" + ce::text::toUtf8(child->name), false, out);
+}
+
+// Every key below the root, each before its subkeys, in the order of the tree. One path
+// grows and shrinks with the walk, so deep keys cost neither stack nor copies per level.
+void writeTree(const Key& root, std::string& out) {
+  struct Visit {
+    const Key* key;
+    size_t nextChild;
+    size_t pathLength;
+  };
+  std::string path = ce::text::toUtf8(root.name);
+  if (!root.values.empty()) writeSection(root, path, out);
+  std::vector<Visit> walk{{&root, 0, path.size()}};
+  while (!walk.empty()) {
+    Visit& at = walk.back();
+    if (at.nextChild == at.key->children.size()) {
+      walk.pop_back();
+      continue;
+    }
+    const Key& child = *at.key->children[at.nextChild++];
+    path.resize(at.pathLength);
+    path += '\\';
+    path += ce::text::toUtf8(child.name);
+    writeSection(child, path, out);
+    walk.push_back({&child, 0, path.size()});
   }
 }
 
@@ -143,6 +165,8 @@ class Parser {
     auto root = std::find_if(kRootNames.begin(), kRootNames.end(),
                              [&](auto name) { return ce::text::equalFolded(name, parts[0]); });
     if (root == kRootNames.end()) return fail("unknown root key");
+    std::string problem = keyLimitProblem(0, {parts.begin() + 1, parts.end()});
+    if (!problem.empty()) return fail(problem);
     std::shared_ptr<Key> key = roots_[static_cast<size_t>(root - kRootNames.begin())];
     for (size_t i = 1; i < parts.size(); ++i) {
       auto next = key->child(parts[i]);
@@ -275,7 +299,7 @@ class Parser {
 std::string toRegText(const Roots& roots) {
   std::string out(kHeader);
   out += "\n";
-  for (const auto& root : roots) writeKey(*root, ce::text::toUtf8(root->name), true, out);
+  for (const auto& root : roots) writeTree(*root, out);
   return out;
 }
 

@@ -1,4 +1,5 @@
-// The registry calls. As on the device, deleting a key deletes every subkey below it. When
+// The registry calls. As on the device, deleting a key deletes every subkey below it, and a
+// key beyond the limits of key_limits.h is not created (ERROR_INVALID_PARAMETER). When
 // the hive is persisted and the file cannot be written, a change other than a creation
 // stays in memory and the call returns ERROR_CANTWRITE; a creation is undone.
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include "kernel/handles.h"
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
+#include "registry/key_limits.h"
 
 namespace ce::registry {
 namespace {
@@ -131,7 +133,8 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, R
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
   auto parts = splitPath(ce::text::view(lpSubKey));
-  if (std::any_of(parts.begin(), parts.end(), hasLineBreakOrControl)) {
+  if (std::any_of(parts.begin(), parts.end(), hasLineBreakOrControl) ||
+      !keyLimitProblem(depthOf(*key), parts).empty()) {
     return ERROR_INVALID_PARAMETER;
   }
   if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;

@@ -4,6 +4,7 @@
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
 #include <ce/state_files.h>
+#include "registry/key_limits.h"
 #include "registry/reg_text.h"
 
 namespace ce::registry {
@@ -42,6 +43,10 @@ void clear() {
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   replaceRoots(h, emptyRoots());
+}
+
+std::string keyPathProblem(std::u16string_view path) {
+  return keyLimitProblem(0, splitPath(path));
 }
 
 void refuseKey(std::u16string_view keyPath) {

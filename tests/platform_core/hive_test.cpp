@@ -25,6 +25,11 @@ void writeAll(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+std::string deepUtf8(size_t levels) {
+  const std::u16string path = deepPath(levels);  // ASCII only
+  return std::string(path.begin(), path.end());
+}
+
 // A registry with every kind of value the text form has to carry.
 void fillRegistry() {
   HKEY key = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM");
@@ -119,6 +124,12 @@ TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
       {head + "[HKEY_LOCAL_MACHINE\\\\B]\n", 4, "empty key name"},
       {head + "junk\n", 4, "unexpected text"},
       {"Windows Registry Editor Version 5.00\n\"x\"=dword:00000001\n", 2, "before the first key"},
+      {head + "[HKEY_LOCAL_MACHINE\\" + deepUtf8(513) + "]\n", 4,
+       "the key is 513 levels deep; at most 512 are allowed"},
+      {head + "[HKEY_LOCAL_MACHINE\\" + deepUtf8(2000) + "]\n\"x\"=dword:00000001\n", 4,
+       "the key is 2000 levels deep"},
+      {head + "[HKEY_LOCAL_MACHINE\\A\\" + std::string(256, 'n') + "]\n", 4,
+       "the key name at level 2 is 256 characters long; at most 255 are allowed"},
   };
   TempFolder folder;
   HKEY key = createKey(u"Kept");
@@ -136,6 +147,25 @@ TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_EQ(readAll(file), c.text);
     EXPECT_EQ(ce::registry::exportText(), before);
   }
+}
+
+// The deepest key with the longest name is saved and loaded back whole.
+TEST_F(Hive, KeysAtTheLimitsSaveAndLoadBack) {
+  TempFolder folder;
+  const std::u16string deepest = deepPath(511) + u"\\" + std::u16string(255, u'n');
+  HKEY key = createKey(deepest.c_str());
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(setDword(key, u"Index", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string exported = ce::registry::exportText();
+  std::string error;
+  ASSERT_TRUE(ce::registry::save(folder.path() / "registry.reg", error)) << error;
+  ce::registry::clear();
+  ASSERT_TRUE(ce::registry::load(folder.path() / "registry.reg", error)) << error;
+  EXPECT_EQ(ce::registry::exportText(), exported);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepest.c_str(), 0, 0, &key), ERROR_SUCCESS);
+  EXPECT_EQ(queryBytes(key, u"Index"), (std::vector<uint8_t>{1, 0, 0, 0}));
+  RegCloseKey(key);
 }
 
 TEST_F(Hive, AMalformedHiveLeavesAPersistedFileUntouched) {

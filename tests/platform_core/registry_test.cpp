@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ce/live_counts.h>
+
 #include "registry_helpers.h"
 
 namespace {
@@ -112,6 +114,48 @@ TEST_F(Registry, DeleteTakesTheSubkeysWithTheKey) {
   EXPECT_EQ(ce::registry::exportText().find("7643_1"), std::string::npos)
       << ce::registry::exportText();
   for (HKEY key : {client, stray, sibling}) RegCloseKey(key);
+}
+
+// As on the device: a key name has at most 255 characters and a key lies at most 512 levels
+// below its root, counted from the root whatever key the path starts at.
+TEST_F(Registry, KeysBeyondTheLimitsAreRefusedAndNothingIsCreated) {
+  const std::u16string longestName(255, u'n');
+  for (const std::u16string& path : {u"Drivers\\" + longestName, deepPath(512)}) {
+    HKEY key = createKey(path.c_str());
+    EXPECT_NE(key, nullptr);
+    RegCloseKey(key);
+  }
+  HKEY level500 = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepPath(500).c_str(), 0, 0, &level500),
+            ERROR_SUCCESS);
+  HKEY level512 = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(level500, deepPath(12, u'j').c_str(), 0, nullptr, 0, 0, nullptr,
+                            &level512, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(level512);
+
+  struct Case {
+    HKEY base;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {HKEY_LOCAL_MACHINE, u"Drivers\\" + longestName + u"x\\Below"},
+      {HKEY_LOCAL_MACHINE, u"Fresh\\" + deepPath(512)},
+      {HKEY_LOCAL_MACHINE, deepPath(2000)},
+      {level500, deepPath(13, u'j')},
+  };
+  const std::string before = ce::registry::exportText();
+  const int64_t openKeys = ce::live::count("registry-keys");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    EXPECT_EQ(RegCreateKeyExW(c.base, c.path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+    EXPECT_EQ(ce::registry::exportText(), before);
+  }
+  RegCloseKey(level500);
 }
 
 TEST_F(Registry, ClosedAndForeignKeysAreInvalid) {
