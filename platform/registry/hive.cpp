@@ -48,13 +48,6 @@ void Key::removeChild(const Key& childKey) {
   if (at != children.end() && at->get() == &childKey) children.erase(at);
 }
 
-Value* Key::value(std::u16string_view valueName) {
-  for (Value& v : values) {
-    if (ce::text::equalFolded(v.name, valueName)) return &v;
-  }
-  return nullptr;
-}
-
 Roots emptyRoots() {
   Roots roots;
   for (size_t i = 0; i < roots.size(); ++i) {

@@ -11,25 +11,20 @@
 
 #include <windows.h>
 
-namespace ce::registry {
+#include "registry/value_list.h"
 
-struct Value {
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::vector<uint8_t> data;
-};
+namespace ce::registry {
 
 struct Key {
   std::u16string name;
   std::weak_ptr<Key> parent;
   std::vector<std::shared_ptr<Key>> children;  // ordered by folded name
-  std::vector<Value> values;                   // in the order they were first set
-  bool deleted = false;                        // gone from the tree; open handles fail
+  ValueList values;
+  bool deleted = false;  // gone from the tree; open handles fail
 
   std::shared_ptr<Key> child(std::u16string_view childName) const;
   std::shared_ptr<Key> addChild(std::u16string_view childName, const std::shared_ptr<Key>& self);
   void removeChild(const Key& childKey);
-  Value* value(std::u16string_view valueName);
 };
 
 constexpr std::array<std::u16string_view, 4> kRootNames = {

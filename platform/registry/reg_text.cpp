@@ -6,6 +6,7 @@
 
 #include "kernel/wide_text.h"
 #include "registry/key_limits.h"
+#include "registry/tree_builder.h"
 
 namespace ce::registry {
 namespace {
@@ -100,8 +101,8 @@ void writeTree(const Key& root, std::string& out) {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& source, Roots& roots, std::string& error)
-      : text_(text), source_(source), roots_(roots), error_(error) {}
+  Parser(std::string_view text, const std::string& source, std::string& error)
+      : text_(text), source_(source), error_(error) {}
 
   bool run() {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
@@ -122,6 +123,8 @@ class Parser {
     }
     return true;
   }
+
+  Roots tree() { return tree_.finish(); }
 
  private:
   bool nextLine(std::string_view& line) {
@@ -167,11 +170,8 @@ class Parser {
     if (root == kRootNames.end()) return fail("unknown root key");
     std::string problem = keyLimitProblem(0, {parts.begin() + 1, parts.end()});
     if (!problem.empty()) return fail(problem);
-    std::shared_ptr<Key> key = roots_[static_cast<size_t>(root - kRootNames.begin())];
-    for (size_t i = 1; i < parts.size(); ++i) {
-      auto next = key->child(parts[i]);
-      key = next ? next : key->addChild(parts[i], key);
-    }
+    std::shared_ptr<Key> key = tree_.root(static_cast<size_t>(root - kRootNames.begin()));
+    for (size_t i = 1; i < parts.size(); ++i) key = tree_.child(key, parts[i]);
     current_ = key;
     return true;
   }
@@ -203,15 +203,15 @@ class Parser {
   }
 
   bool hexList(std::string_view s, std::vector<uint8_t>& data) {
-    std::string joined(s);
     // A list may go on over lines that end in a backslash.
-    while (trimmed(joined).ends_with('\\')) {
-      std::string_view next;
-      std::string_view head = trimmed(joined);
-      joined = std::string(head.substr(0, head.size() - 1));
-      if (!nextLine(next)) return fail("unexpected end of file in a hex list");
-      joined += trimmed(next);
+    std::string joined;
+    std::string_view part = trimmed(s);
+    while (part.ends_with('\\')) {
+      joined += part.substr(0, part.size() - 1);
+      if (!nextLine(part)) return fail("unexpected end of file in a hex list");
+      part = trimmed(part);
     }
+    joined += part;
     std::string_view rest = trimmed(joined);
     if (rest.empty()) return true;
     while (true) {
@@ -277,18 +277,14 @@ class Parser {
     } else {
       return fail("unknown value format (expected \"text\", dword:, hex: or hex(type):)");
     }
-    if (Value* existing = current_->value(v.name)) {
-      *existing = std::move(v);
-    } else {
-      current_->values.push_back(std::move(v));
-    }
+    current_->values.findOrAdd(v.name) = std::move(v);
     return true;
   }
 
   std::string_view text_;
   const std::string& source_;
-  Roots& roots_;
   std::string& error_;
+  TreeBuilder tree_;
   size_t pos_ = 0;
   int lineNo_ = 0;
   std::shared_ptr<Key> current_;
@@ -305,7 +301,10 @@ std::string toRegText(const Roots& roots) {
 
 bool parseRegText(std::string_view text, const std::string& source, Roots& roots,
                   std::string& error) {
-  return Parser(text, source, roots, error).run();
+  Parser parser(text, source, error);
+  if (!parser.run()) return false;
+  roots = parser.tree();
+  return true;
 }
 
 }  // namespace ce::registry

@@ -167,7 +167,7 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lp
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  const Value* v = key->value(ce::text::view(lpValueName));
+  const Value* v = key->values.find(ce::text::view(lpValueName));
   if (!v) return ERROR_FILE_NOT_FOUND;
   return copyData(*v, lpType, lpData, lpcbData);
 }
@@ -180,13 +180,9 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  Value* v = key->value(name);
-  if (!v) {
-    key->values.push_back(Value{std::u16string(name), REG_NONE, {}});
-    v = &key->values.back();
-  }
-  v->type = dwType;
-  v->data.assign(lpData, lpData + cbData);
+  Value& v = key->values.findOrAdd(name);
+  v.type = dwType;
+  v.data.assign(lpData, lpData + cbData);
   return persisted(h);
 }
 
@@ -211,9 +207,7 @@ LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  const Value* v = key->value(ce::text::view(lpValueName));
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  key->values.erase(key->values.begin() + (v - key->values.data()));
+  if (!key->values.erase(ce::text::view(lpValueName))) return ERROR_FILE_NOT_FOUND;
   return persisted(h);
 }
 

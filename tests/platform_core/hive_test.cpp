@@ -99,6 +99,63 @@ TEST_F(Hive, TheTextFormIsTheRegistryEditors) {
   }
 }
 
+// Value names in the registry's order, through RegEnumValueW.
+std::vector<std::u16string> valueNames(HKEY key) {
+  std::vector<std::u16string> names;
+  WCHAR name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 64;
+    if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      return names;
+    names.emplace_back(name, length);
+  }
+}
+
+// Values stay where they were first set, whatever is set, deleted or loaded after them.
+TEST_F(Hive, ValuesKeepThePlaceWhereTheyWereFirstSet) {
+  TempFolder folder;
+  HKEY key = createKey(u"Ordered");
+  for (const char16_t* name : {u"Charlie", u"Alpha", u"Bravo", u"Delta"}) setDword(key, name, 1);
+  setDword(key, u"ALPHA", 2);
+  ASSERT_EQ(RegDeleteValueW(key, u"charlie"), ERROR_SUCCESS);
+  setDword(key, u"Charlie", 3);
+  const std::vector<std::u16string> order = {u"Alpha", u"Bravo", u"Delta", u"Charlie"};
+  EXPECT_EQ(valueNames(key), order);
+  EXPECT_EQ(queryBytes(key, u"alpha"), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(queryBytes(key, u"DELTA"), (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(queryBytes(key, u"Charlie"), (std::vector<uint8_t>{3, 0, 0, 0}));
+  RegCloseKey(key);
+
+  std::string error;
+  ASSERT_TRUE(ce::registry::save(folder.path() / "registry.reg", error)) << error;
+  ce::registry::clear();
+  ASSERT_TRUE(ce::registry::load(folder.path() / "registry.reg", error)) << error;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Ordered", 0, 0, &key), ERROR_SUCCESS);
+  EXPECT_EQ(valueNames(key), order);
+  RegCloseKey(key);
+}
+
+// A hive put together by hand: keys in any order, a key named twice, a value set twice in
+// another case. Keys come out in the order of their names, values where first named.
+TEST_F(Hive, AHiveInAnyOrderLoadsAsTheRegistryKeepsIt) {
+  TempFolder folder;
+  writeAll(folder.path() / "any.reg",
+           "Windows Registry Editor Version 5.00\n"
+           "[HKEY_LOCAL_MACHINE\\Set\\c]\n\"One\"=dword:00000001\n"
+           "[HKEY_LOCAL_MACHINE\\Set\\A\\Deep]\n"
+           "[HKEY_LOCAL_MACHINE\\set\\B]\n"
+           "[HKEY_LOCAL_MACHINE\\SET\\C]\n\"Two\"=dword:00000002\n\"ONE\"=dword:00000003\n");
+  std::string error;
+  ASSERT_TRUE(ce::registry::load(folder.path() / "any.reg", error)) << error;
+  EXPECT_EQ(ce::registry::exportText(),
+            "Windows Registry Editor Version 5.00\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\A]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\A\\Deep]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\B]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\c]\n\"ONE\"=dword:00000003\n\"Two\"=dword:00000002\n");
+}
+
 TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
   struct Case {
     std::string text;
