@@ -11,7 +11,7 @@ namespace ce::registry {
 
 bool load(const std::filesystem::path& file, std::string& error) {
   std::string text;
-  if (!ce::files::readFile(file, text, error)) return false;
+  if (!ce::files::readFile(file, "registry file", text, error)) return false;
   Roots roots = emptyRoots();
   if (!parseRegText(text, file.string(), roots, error)) return false;
   Hive& h = hive();

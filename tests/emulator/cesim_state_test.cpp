@@ -2,6 +2,8 @@
 // state files that are not files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cesim_process.h"
 
 namespace ce::cesim::test {
@@ -39,6 +41,26 @@ TEST_F(CesimState, ARegistryKeyBeyondTheLimitsIsABadLine) {
     EXPECT_EQ(hive.find("\\k"), std::string::npos);
     EXPECT_EQ(hive.find("nnn"), std::string::npos);
   }
+}
+
+// A folder where the hive or the controller's flash should be is refused by name, and left.
+TEST_F(CesimState, AFolderInPlaceOfTheHiveIsRefused) {
+  const std::filesystem::path hive = path("state") / "registry.reg";
+  std::filesystem::create_directories(hive);
+  Result run = scenario("wait 1\n", {"--state", path("state").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, hive.string() + ": is a folder, not a registry file\n");
+  EXPECT_TRUE(std::filesystem::is_directory(hive));
+}
+
+TEST_F(CesimState, AFolderInPlaceOfTheFlashRefusesTheController) {
+  const std::filesystem::path flash = path("state") / "flash-7643_1.txt";
+  std::filesystem::create_directories(flash);
+  Result run = scenario("plug 7643 1\n", {"--state", path("state").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, path("s.cesim").string() + ":1: " + flash.string() +
+                         ": is a folder, not a flash file\n");
+  EXPECT_TRUE(std::filesystem::is_directory(flash));
 }
 
 }  // namespace

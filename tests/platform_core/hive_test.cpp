@@ -225,6 +225,23 @@ TEST_F(Hive, KeysAtTheLimitsSaveAndLoadBack) {
   RegCloseKey(key);
 }
 
+TEST_F(Hive, AFolderOrAPipeInPlaceOfTheHiveIsRefused) {
+  TempFolder folder;
+  HKEY key = createKey(u"Kept");
+  RegCloseKey(key);
+  const std::string before = ce::registry::exportText();
+  const std::filesystem::path hive = folder.path() / "registry.reg";
+  const std::filesystem::path pipe = folder.path() / "pipe.reg";
+  std::filesystem::create_directory(hive);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(ce::registry::load(hive, error));
+  EXPECT_EQ(error, hive.string() + ": is a folder, not a registry file");
+  EXPECT_FALSE(ce::registry::load(pipe, error));
+  EXPECT_EQ(error, pipe.string() + ": is a special file, not a registry file");
+  EXPECT_EQ(ce::registry::exportText(), before);
+}
+
 TEST_F(Hive, AMalformedHiveLeavesAPersistedFileUntouched) {
   TempFolder folder;
   std::filesystem::path file = folder.path() / "registry.reg";
