@@ -19,8 +19,8 @@ struct Key {
   std::u16string name;
   std::weak_ptr<Key> parent;
   std::vector<std::shared_ptr<Key>> children;  // ordered by folded name
-  ValueList values;
-  bool deleted = false;  // gone from the tree; open handles fail
+  ValueList values;                            // in the order they were first set
+  bool deleted = false;                        // gone from the tree; open handles fail
 
   std::shared_ptr<Key> child(std::u16string_view childName) const;
   std::shared_ptr<Key> addChild(std::u16string_view childName, const std::shared_ptr<Key>& self);
