@@ -3,7 +3,7 @@
 #include <ce/state_files.h>
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <set>
 
 namespace ce::device {
@@ -47,11 +47,9 @@ bool loadFlash(const std::filesystem::path& file, Parameters& parameters, std::s
   ce::files::removeStaleTemporaries(file);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
+  std::string content;
+  if (!ce::files::readFile(file, "flash file", content, error)) return false;
+  std::istringstream in(content);
   Parameters loaded{};
   std::set<uint32_t> seen;
   std::string line;

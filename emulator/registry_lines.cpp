@@ -1,6 +1,8 @@
 // reg, reg-delete and expect reg: straight through the platform's registry calls.
 #include <windows.h>
 
+#include <ce/registry_host.h>
+
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -61,6 +63,8 @@ Outcome perform(Session&, const sc::Reg& line) {
   HKEY key = nullptr;
   DWORD disposition = 0;
   std::u16string path = toUtf16(line.key.path);
+  std::string problem = ce::registry::keyPathProblem(path);
+  if (!problem.empty()) return badInput("reg: " + problem);
   LONG rc = RegCreateKeyExW(rootOf(line.key.root), path.c_str(), 0, nullptr, 0, 0, nullptr, &key,
                             &disposition);
   if (rc != ERROR_SUCCESS) {

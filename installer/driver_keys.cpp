@@ -85,18 +85,19 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
     WCHAR noClass[] = u"";
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, nullptr, &hKey,
-                        &disposition) != ERROR_SUCCESS) {
+                        &disposition) == ERROR_SUCCESS) {
+      const bool written[] = {
+          setString(hKey, u"DLL", driverPath),          setString(hKey, u"Prefix", u"UTP"),
+          setDword(hKey, u"Index", row.index),          setDword(hKey, u"Rotation", kRotation),
+          setDword(hKey, u"ReportMode", kReportMode),   setDword(hKey, u"HIDMode", kHIDMode),
+          setDword(hKey, u"EnableRight", kEnableRight),
+      };
+      for (bool ok : written) allWritten = allWritten && ok;
+    } else {
       allWritten = false;
-      continue;
     }
-    const bool written[] = {
-        setString(hKey, u"DLL", driverPath),          setString(hKey, u"Prefix", u"UTP"),
-        setDword(hKey, u"Index", row.index),          setDword(hKey, u"Rotation", kRotation),
-        setDword(hKey, u"ReportMode", kReportMode),   setDword(hKey, u"HIDMode", kHIDMode),
-        setDword(hKey, u"EnableRight", kEnableRight),
-    };
-    for (bool ok : written) allWritten = allWritten && ok;
-    RegCloseKey(hKey);
+    // Whatever the result, a key handed back is closed before the next row.
+    if (hKey) RegCloseKey(hKey);
     hKey = nullptr;
   }
   return allWritten;

@@ -9,9 +9,15 @@
 namespace ce::registry {
 namespace {
 
+// Open handles to these keys fail from now on (ERROR_KEY_DELETED).
 void markDeleted(Key& key) {
-  key.deleted = true;
-  for (auto& child : key.children) markDeleted(*child);
+  std::vector<Key*> pending{&key};
+  while (!pending.empty()) {
+    Key* at = pending.back();
+    pending.pop_back();
+    at->deleted = true;
+    for (auto& child : at->children) pending.push_back(child.get());
+  }
 }
 
 // The first child whose folded name is not below `name`: children are kept in that order.
@@ -37,11 +43,9 @@ std::shared_ptr<Key> Key::addChild(std::u16string_view childName,
   return created;
 }
 
-Value* Key::value(std::u16string_view valueName) {
-  for (Value& v : values) {
-    if (ce::text::equalFolded(v.name, valueName)) return &v;
-  }
-  return nullptr;
+void Key::removeChild(const Key& childKey) {
+  auto at = firstNotBelow(children, childKey.name);
+  if (at != children.end() && at->get() == &childKey) children.erase(at);
 }
 
 Roots emptyRoots() {
@@ -91,6 +95,17 @@ std::u16string pathOf(const Key& key, size_t* root) {
     path += (*it)->name;
   }
   return path;
+}
+
+size_t depthOf(const Key& key) {
+  size_t depth = 0;
+  for (auto at = key.parent.lock(); at; at = at->parent.lock()) ++depth;
+  return depth;
+}
+
+void removeFromParent(Key& key) {
+  if (auto parent = key.parent.lock()) parent->removeChild(key);
+  markDeleted(key);
 }
 
 void replaceRoots(Hive& h, Roots roots) {

@@ -11,24 +11,20 @@
 
 #include <windows.h>
 
-namespace ce::registry {
+#include "registry/value_list.h"
 
-struct Value {
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::vector<uint8_t> data;
-};
+namespace ce::registry {
 
 struct Key {
   std::u16string name;
   std::weak_ptr<Key> parent;
   std::vector<std::shared_ptr<Key>> children;  // ordered by folded name
-  std::vector<Value> values;                   // in the order they were first set
+  ValueList values;                            // in the order they were first set
   bool deleted = false;                        // gone from the tree; open handles fail
 
   std::shared_ptr<Key> child(std::u16string_view childName) const;
   std::shared_ptr<Key> addChild(std::u16string_view childName, const std::shared_ptr<Key>& self);
-  Value* value(std::u16string_view valueName);
+  void removeChild(const Key& childKey);
 };
 
 constexpr std::array<std::u16string_view, 4> kRootNames = {
@@ -51,6 +47,11 @@ Hive& hive();
 std::vector<std::u16string_view> splitPath(std::u16string_view path);
 // "Drivers\USB" of a key, relative to its root; `root` gets the root's index.
 std::u16string pathOf(const Key& key, size_t* root = nullptr);
+// How many levels below its root a key lies (0 for a root).
+size_t depthOf(const Key& key);
+
+// Take a key (not a root) and its subkeys out of the tree; they fail from now on.
+void removeFromParent(Key& key);
 
 // Replace the whole tree (load, clear); keys of the old tree fail from now on. Under lock.
 void replaceRoots(Hive& h, Roots roots);

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "kernel/wide_text.h"
+#include "registry/key_limits.h"
+#include "registry/tree_builder.h"
 
 namespace ce::registry {
 namespace {
@@ -62,15 +64,36 @@ std::string valueText(const Value& v) {
   return prefix + hexBytes(v.data);
 }
 
-void writeKey(const Key& key, const std::string& path, bool isRoot, std::string& out) {
-  if (!isRoot || !key.values.empty()) {
-    out += "\n[" + path + "]\n";
-    for (const Value& v : key.values) {
-      out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + valueText(v) + "\n";
-    }
+void writeSection(const Key& key, const std::string& path, std::string& out) {
+  out += "\n[" + path + "]\n";
+  for (const Value& v : key.values) {
+    out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + valueText(v) + "\n";
   }
-  for (const auto& child : key.children) {
-    writeKey(*child, path + "\\" + ce::text::toUtf8(child->name), false, out);
+}
+
+// Every key below the root, each before its subkeys, in the order of the tree. One path
+// grows and shrinks with the walk, so deep keys cost neither stack nor copies per level.
+void writeTree(const Key& root, std::string& out) {
+  struct Visit {
+    const Key* key;
+    size_t nextChild;
+    size_t pathLength;
+  };
+  std::string path = ce::text::toUtf8(root.name);
+  if (!root.values.empty()) writeSection(root, path, out);
+  std::vector<Visit> walk{{&root, 0, path.size()}};
+  while (!walk.empty()) {
+    Visit& at = walk.back();
+    if (at.nextChild == at.key->children.size()) {
+      walk.pop_back();
+      continue;
+    }
+    const Key& child = *at.key->children[at.nextChild++];
+    path.resize(at.pathLength);
+    path += '\\';
+    path += ce::text::toUtf8(child.name);
+    writeSection(child, path, out);
+    walk.push_back({&child, 0, path.size()});
   }
 }
 
@@ -78,8 +101,8 @@ void writeKey(const Key& key, const std::string& path, bool isRoot, std::string&
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& source, Roots& roots, std::string& error)
-      : text_(text), source_(source), roots_(roots), error_(error) {}
+  Parser(std::string_view text, const std::string& source, std::string& error)
+      : text_(text), source_(source), error_(error) {}
 
   bool run() {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
@@ -100,6 +123,8 @@ class Parser {
     }
     return true;
   }
+
+  Roots tree() { return tree_.finish(); }
 
  private:
   bool nextLine(std::string_view& line) {
@@ -143,11 +168,10 @@ class Parser {
     auto root = std::find_if(kRootNames.begin(), kRootNames.end(),
                              [&](auto name) { return ce::text::equalFolded(name, parts[0]); });
     if (root == kRootNames.end()) return fail("unknown root key");
-    std::shared_ptr<Key> key = roots_[static_cast<size_t>(root - kRootNames.begin())];
-    for (size_t i = 1; i < parts.size(); ++i) {
-      auto next = key->child(parts[i]);
-      key = next ? next : key->addChild(parts[i], key);
-    }
+    std::string problem = keyLimitProblem(0, {parts.begin() + 1, parts.end()});
+    if (!problem.empty()) return fail(problem);
+    std::shared_ptr<Key> key = tree_.root(static_cast<size_t>(root - kRootNames.begin()));
+    for (size_t i = 1; i < parts.size(); ++i) key = tree_.child(key, parts[i]);
     current_ = key;
     return true;
   }
@@ -179,15 +203,15 @@ class Parser {
   }
 
   bool hexList(std::string_view s, std::vector<uint8_t>& data) {
-    std::string joined(s);
     // A list may go on over lines that end in a backslash.
-    while (trimmed(joined).ends_with('\\')) {
-      std::string_view next;
-      std::string_view head = trimmed(joined);
-      joined = std::string(head.substr(0, head.size() - 1));
-      if (!nextLine(next)) return fail("unexpected end of file in a hex list");
-      joined += trimmed(next);
+    std::string joined;
+    std::string_view part = trimmed(s);
+    while (part.ends_with('\\')) {
+      joined += part.substr(0, part.size() - 1);
+      if (!nextLine(part)) return fail("unexpected end of file in a hex list");
+      part = trimmed(part);
     }
+    joined += part;
     std::string_view rest = trimmed(joined);
     if (rest.empty()) return true;
     while (true) {
@@ -253,18 +277,14 @@ class Parser {
     } else {
       return fail("unknown value format (expected \"text\", dword:, hex: or hex(type):)");
     }
-    if (Value* existing = current_->value(v.name)) {
-      *existing = std::move(v);
-    } else {
-      current_->values.push_back(std::move(v));
-    }
+    current_->values.findOrAdd(v.name) = std::move(v);
     return true;
   }
 
   std::string_view text_;
   const std::string& source_;
-  Roots& roots_;
   std::string& error_;
+  TreeBuilder tree_;
   size_t pos_ = 0;
   int lineNo_ = 0;
   std::shared_ptr<Key> current_;
@@ -275,13 +295,16 @@ class Parser {
 std::string toRegText(const Roots& roots) {
   std::string out(kHeader);
   out += "\n";
-  for (const auto& root : roots) writeKey(*root, ce::text::toUtf8(root->name), true, out);
+  for (const auto& root : roots) writeTree(*root, out);
   return out;
 }
 
 bool parseRegText(std::string_view text, const std::string& source, Roots& roots,
                   std::string& error) {
-  return Parser(text, source, roots, error).run();
+  Parser parser(text, source, error);
+  if (!parser.run()) return false;
+  roots = parser.tree();
+  return true;
 }
 
 }  // namespace ce::registry

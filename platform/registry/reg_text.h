@@ -17,7 +17,8 @@ namespace ce::registry {
 
 std::string toRegText(const Roots& roots);
 
-// Parse a whole file; on a fault `error` is "<source>:<line>: <what is wrong>".
+// Parse a whole file into `roots` (the file's registry alone, nothing else kept); on a fault
+// `error` is "<source>:<line>: <what is wrong>" and `roots` is left as it was.
 bool parseRegText(std::string_view text, const std::string& source, Roots& roots,
                   std::string& error);
 

@@ -1,25 +1,32 @@
-// The registry calls. A key with subkeys is not deleted (ERROR_ACCESS_DENIED): callers
-// delete leaf keys, and a whole branch is never lost by mistake. When the hive is persisted
-// and the file cannot be written, a change stays in memory and the call returns
-// ERROR_CANTWRITE.
+// The registry calls. As on the device, deleting a key deletes every subkey below it, and a
+// key beyond the limits of key_limits.h is not created (ERROR_INVALID_PARAMETER). When
+// the hive is persisted and the file cannot be written, a change other than a creation
+// stays in memory and the call returns ERROR_CANTWRITE; a creation is undone.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include <ce/live_counts.h>
+
 #include "kernel/handles.h"
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
 #include "kernel/scheduler.h"
+#include "registry/key_limits.h"
 
 namespace ce::registry {
 namespace {
 
+// Counted under "registry-keys" from creation to RegCloseKey.
 class KeyHandle : public ce::kernel::Object {
  public:
-  explicit KeyHandle(std::shared_ptr<Key> k) : key(std::move(k)) {}
+  explicit KeyHandle(std::shared_ptr<Key> k) : key(std::move(k)) {
+    ce::live::adjust("registry-keys", 1);
+  }
   bool closableByCloseHandle() const override { return false; }
   bool countsAsHandle() const override { return false; }
+  void closed() override { ce::live::adjust("registry-keys", -1); }
   const std::shared_ptr<Key> key;
 };
 
@@ -129,22 +136,32 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, R
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
   auto parts = splitPath(ce::text::view(lpSubKey));
-  if (std::any_of(parts.begin(), parts.end(), hasLineBreakOrControl)) {
+  if (std::any_of(parts.begin(), parts.end(), hasLineBreakOrControl) ||
+      !keyLimitProblem(depthOf(*key), parts).empty()) {
     return ERROR_INVALID_PARAMETER;
   }
   if (refused(h, *key, parts)) return ERROR_ACCESS_DENIED;
-  bool created = false;
+  std::shared_ptr<Key> firstCreated;
   for (auto part : parts) {
     auto next = key->child(part);
     if (!next) {
       next = key->addChild(part, key);
-      created = true;
+      if (!firstCreated) firstCreated = next;
     }
     key = next;
   }
-  if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (firstCreated) {
+    if (LONG rc = persisted(h)) {
+      // A key the hive cannot keep is not created at all.
+      removeFromParent(*firstCreated);
+      return rc;
+    }
+  }
+  if (lpdwDisposition) {
+    *lpdwDisposition = firstCreated ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
   *phkResult = handleFor(key);
-  return created ? persisted(h) : ERROR_SUCCESS;
+  return ERROR_SUCCESS;
 }
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
@@ -154,7 +171,7 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lp
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  const Value* v = key->value(ce::text::view(lpValueName));
+  const Value* v = key->values.find(ce::text::view(lpValueName));
   if (!v) return ERROR_FILE_NOT_FOUND;
   return copyData(*v, lpType, lpData, lpcbData);
 }
@@ -168,13 +185,9 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  Value* v = key->value(name);
-  if (!v) {
-    key->values.push_back(Value{std::u16string(name), REG_NONE, {}});
-    v = &key->values.back();
-  }
-  v->type = dwType;
-  v->data.assign(lpData, lpData + cbData);
+  Value& v = key->values.findOrAdd(name);
+  v.type = dwType;
+  v.data.assign(lpData, lpData + cbData);
   return persisted(h);
 }
 
@@ -191,11 +204,7 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     key = key->child(part);
     if (!key) return ERROR_FILE_NOT_FOUND;
   }
-  if (!key->children.empty()) return ERROR_ACCESS_DENIED;
-  auto parent = key->parent.lock();
-  auto& siblings = parent->children;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), key));
-  key->deleted = true;
+  removeFromParent(*key);
   return persisted(h);
 }
 
@@ -205,9 +214,7 @@ LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   std::lock_guard guard(h.lock);
   std::shared_ptr<Key> key;
   if (LONG rc = resolve(h, hKey, key)) return rc;
-  const Value* v = key->value(ce::text::view(lpValueName));
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  key->values.erase(key->values.begin() + (v - key->values.data()));
+  if (!key->values.erase(ce::text::view(lpValueName))) return ERROR_FILE_NOT_FOUND;
   return persisted(h);
 }
 

@@ -4,13 +4,14 @@
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
 #include <ce/state_files.h>
+#include "registry/key_limits.h"
 #include "registry/reg_text.h"
 
 namespace ce::registry {
 
 bool load(const std::filesystem::path& file, std::string& error) {
   std::string text;
-  if (!ce::files::readFile(file, text, error)) return false;
+  if (!ce::files::readFile(file, "registry file", text, error)) return false;
   Roots roots = emptyRoots();
   if (!parseRegText(text, file.string(), roots, error)) return false;
   Hive& h = hive();
@@ -42,6 +43,10 @@ void clear() {
   Hive& h = hive();
   std::lock_guard guard(h.lock);
   replaceRoots(h, emptyRoots());
+}
+
+std::string keyPathProblem(std::u16string_view path) {
+  return keyLimitProblem(0, splitPath(path));
 }
 
 void refuseKey(std::u16string_view keyPath) {

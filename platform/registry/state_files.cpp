@@ -78,7 +78,18 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
   }
 }
 
-bool readFile(const std::filesystem::path& file, std::string& content, std::string& error) {
+bool readFile(const std::filesystem::path& file, std::string_view kind, std::string& content,
+              std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) {
+    error = file.string() + ": is a folder, not a " + std::string(kind);
+    return false;
+  }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = file.string() + ": is a special file, not a " + std::string(kind);
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = file.string() + ": cannot be opened";

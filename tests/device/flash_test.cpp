@@ -73,6 +73,14 @@ TEST_F(FlashTest, MalformedFlashRefusesTheControllerAndIsLeftAlone) {
   }
 }
 
+TEST_F(FlashTest, AFolderInPlaceOfTheFlashRefusesTheController) {
+  std::filesystem::create_directory(file());
+  std::string error;
+  EXPECT_EQ(ce::device::TouchController::create(config(), error), nullptr);
+  EXPECT_EQ(error, file().string() + ": is a folder, not a flash file");
+  EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
 TEST_F(FlashTest, CommentsAndLowerCaseAreAccepted) {
   std::ofstream(file()) << "# saved\n\n0a abcd  # a comment\n";
   std::string error;

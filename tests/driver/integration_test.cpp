@@ -129,7 +129,7 @@ TEST_F(IntegrationTest, UnplugWithThePenDownLetsGoOfTheButtonWhereItWas) {
   ASSERT_EQ(pointer.size(), lastDown + 2) << pointer.back();
   EXPECT_EQ(pointer.back(), "mouse_event 0x8004 " + pointer[lastDown].substr(down.size()));
   expectNothingLeft();
-  ce::clock::sleepMs(200);
+  ce::sched::sleep(200);
   EXPECT_EQ(TraceLines("pointer").size(), pointer.size());
 }
 

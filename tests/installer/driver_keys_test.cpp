@@ -1,6 +1,7 @@
 // RegisterDriverKeys against the platform's registry.
 #include <gtest/gtest.h>
 
+#include <ce/live_counts.h>
 #include <ce/registry_host.h>
 
 #include <filesystem>
@@ -91,6 +92,24 @@ TEST_F(RegisterDriverKeysTest, SecondInstallBringsBackEveryDefault) {
   for (const Row& row : kRows) expectDefaults(row);
 }
 
+// Deleting first takes whatever lies below the client key with it, so the key comes back
+// with exactly the seven values in their order.
+TEST_F(RegisterDriverKeysTest, InstallRemovesSubkeysAndStrayValuesOfAnOldKey) {
+  HKEY stray = nullptr;
+  const std::u16string strayKey = std::u16string(kRow1Key) + u"\\Stray";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, strayKey.c_str(), 0, nullptr, 0, 0, nullptr, &stray,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(stray);
+  setDword(strayKey.c_str(), u"Left", 1);
+  setDword(kRow1Key, u"EnableRight", 0);
+  setDword(kRow1Key, u"Index", 9);
+
+  EXPECT_TRUE(install(kSetupFolder));
+  EXPECT_FALSE(keyExists(strayKey.c_str()));
+  for (const Row& row : kRows) expectDefaults(row);
+}
+
 // A refused creation fails the install, but the other row is still written in full.
 TEST_F(RegisterDriverKeysTest, RefusedRowFailsAndTheOtherIsStillWritten) {
   for (size_t refused = 0; refused < 2; ++refused) {
@@ -113,9 +132,9 @@ TEST_F(RegisterDriverKeysTest, RowTwoIsWrittenAfterRowOneWasRefusedOverAnOldKey)
   expectDefaults(kRows[1]);
 }
 
-// Keys that exist and cannot be deleted (a subkey below them) are opened, not created; when
-// the hive then cannot be saved, no value reaches it and the install must not claim success.
-TEST_F(RegisterDriverKeysTest, ValuesThatCannotBeWrittenFailTheInstall) {
+// Old keys with a subkey below them, and a hive that cannot be saved: the keys are deleted
+// with their subkeys, cannot be created again, and the install does not claim success.
+TEST_F(RegisterDriverKeysTest, OldKeysOverAnUnsavableHiveFailTheInstall) {
   for (const Row& row : kRows) {
     HKEY child = nullptr;
     std::u16string path = std::u16string(row.key) + u"\\Pinned";
@@ -128,6 +147,19 @@ TEST_F(RegisterDriverKeysTest, ValuesThatCannotBeWrittenFailTheInstall) {
                           "registry.reg");
   EXPECT_FALSE(install(kSetupFolder));
   ce::registry::persistTo({});
+  for (const Row& row : kRows) EXPECT_FALSE(keyExists(row.key));
+}
+
+// With a hive that cannot be saved neither key can be created: the install fails, and
+// every key handle it was given is closed.
+TEST_F(RegisterDriverKeysTest, AHiveThatCannotBeSavedFailsAndLeavesNoKeyOpen) {
+  const int64_t openKeys = ce::live::count("registry-keys");
+  ce::registry::persistTo(std::filesystem::path(::testing::TempDir()) / "missing-folder" /
+                          "registry.reg");
+  EXPECT_FALSE(install(kSetupFolder));
+  ce::registry::persistTo({});
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+  for (const Row& row : kRows) EXPECT_FALSE(keyExists(row.key));
 }
 
 // The driver path "<folder>\1\TAVRIN1.dll" must fit 259 characters and a NUL.

@@ -1,8 +1,11 @@
 // Ordane as a whole: its dialog, the Install button, the message box and the keys.
 #include <gtest/gtest.h>
 
+#include <ce/live_counts.h>
 #include <ce/registry_host.h>
 #include <ce/trace.h>
+
+#include <filesystem>
 
 #include "program_fixture.h"
 #include "registry_probe.h"
@@ -80,6 +83,23 @@ TEST_F(OrdaneProgramTest, RefusedKeyReportsFailureAndWritesTheOtherRow) {
   EXPECT_EQ(messageBoxLines(),
             std::vector<std::string>{msgboxLine("Driver Install Failed!", "Ordane")});
   EXPECT_EQ(valuesOf(kRow2Key).size(), 7u);
+}
+
+TEST_F(OrdaneProgramTest, UnsavableHiveReportsFailureAndLeavesNoKeyOpen) {
+  ASSERT_TRUE(start(kProgram));
+  const int64_t openKeys = ce::live::count("registry-keys");
+  ce::registry::persistTo(std::filesystem::path(::testing::TempDir()) / "missing-folder" /
+                          "registry.reg");
+  EXPECT_EQ(install(), u"Driver Install Failed!");
+  ce::registry::persistTo({});
+  ASSERT_TRUE(dismissMessageBox());
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+  EXPECT_FALSE(keyExists(kRow1Key));
+  EXPECT_FALSE(keyExists(kRow2Key));
+  // The next press, with the hive savable again, succeeds.
+  EXPECT_EQ(install(), u"Driver Install Success!");
+  ASSERT_TRUE(dismissMessageBox());
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
 }
 
 // A folder whose driver paths would pass 259 characters, and a module path longer than

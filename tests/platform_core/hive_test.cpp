@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <ce/live_counts.h>
+
 #include "registry_helpers.h"
 #include "temp_folder.h"
 
@@ -21,6 +23,11 @@ std::string readAll(const std::filesystem::path& file) {
 
 void writeAll(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string deepUtf8(size_t levels) {
+  const std::u16string path = deepPath(levels);  // ASCII only
+  return std::string(path.begin(), path.end());
 }
 
 // A registry with every kind of value the text form has to carry.
@@ -92,6 +99,63 @@ TEST_F(Hive, TheTextFormIsTheRegistryEditors) {
   }
 }
 
+// Value names in the registry's order, through RegEnumValueW.
+std::vector<std::u16string> valueNames(HKEY key) {
+  std::vector<std::u16string> names;
+  WCHAR name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 64;
+    if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      return names;
+    names.emplace_back(name, length);
+  }
+}
+
+// Values stay where they were first set, whatever is set, deleted or loaded after them.
+TEST_F(Hive, ValuesKeepThePlaceWhereTheyWereFirstSet) {
+  TempFolder folder;
+  HKEY key = createKey(u"Ordered");
+  for (const char16_t* name : {u"Charlie", u"Alpha", u"Bravo", u"Delta"}) setDword(key, name, 1);
+  setDword(key, u"ALPHA", 2);
+  ASSERT_EQ(RegDeleteValueW(key, u"charlie"), ERROR_SUCCESS);
+  setDword(key, u"Charlie", 3);
+  const std::vector<std::u16string> order = {u"Alpha", u"Bravo", u"Delta", u"Charlie"};
+  EXPECT_EQ(valueNames(key), order);
+  EXPECT_EQ(queryBytes(key, u"alpha"), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(queryBytes(key, u"DELTA"), (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(queryBytes(key, u"Charlie"), (std::vector<uint8_t>{3, 0, 0, 0}));
+  RegCloseKey(key);
+
+  std::string error;
+  ASSERT_TRUE(ce::registry::save(folder.path() / "registry.reg", error)) << error;
+  ce::registry::clear();
+  ASSERT_TRUE(ce::registry::load(folder.path() / "registry.reg", error)) << error;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Ordered", 0, 0, &key), ERROR_SUCCESS);
+  EXPECT_EQ(valueNames(key), order);
+  RegCloseKey(key);
+}
+
+// A hive put together by hand: keys in any order, a key named twice, a value set twice in
+// another case. Keys come out in the order of their names, values where first named.
+TEST_F(Hive, AHiveInAnyOrderLoadsAsTheRegistryKeepsIt) {
+  TempFolder folder;
+  writeAll(folder.path() / "any.reg",
+           "Windows Registry Editor Version 5.00\n"
+           "[HKEY_LOCAL_MACHINE\\Set\\c]\n\"One\"=dword:00000001\n"
+           "[HKEY_LOCAL_MACHINE\\Set\\A\\Deep]\n"
+           "[HKEY_LOCAL_MACHINE\\set\\B]\n"
+           "[HKEY_LOCAL_MACHINE\\SET\\C]\n\"Two\"=dword:00000002\n\"ONE\"=dword:00000003\n");
+  std::string error;
+  ASSERT_TRUE(ce::registry::load(folder.path() / "any.reg", error)) << error;
+  EXPECT_EQ(ce::registry::exportText(),
+            "Windows Registry Editor Version 5.00\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\A]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\A\\Deep]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\B]\n"
+            "\n[HKEY_LOCAL_MACHINE\\Set\\c]\n\"ONE\"=dword:00000003\n\"Two\"=dword:00000002\n");
+}
+
 TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
   struct Case {
     std::string text;
@@ -117,6 +181,12 @@ TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
       {head + "[HKEY_LOCAL_MACHINE\\\\B]\n", 4, "empty key name"},
       {head + "junk\n", 4, "unexpected text"},
       {"Windows Registry Editor Version 5.00\n\"x\"=dword:00000001\n", 2, "before the first key"},
+      {head + "[HKEY_LOCAL_MACHINE\\" + deepUtf8(513) + "]\n", 4,
+       "the key is 513 levels deep; at most 512 are allowed"},
+      {head + "[HKEY_LOCAL_MACHINE\\" + deepUtf8(2000) + "]\n\"x\"=dword:00000001\n", 4,
+       "the key is 2000 levels deep"},
+      {head + "[HKEY_LOCAL_MACHINE\\A\\" + std::string(256, 'n') + "]\n", 4,
+       "the key name at level 2 is 256 characters long; at most 255 are allowed"},
   };
   TempFolder folder;
   HKEY key = createKey(u"Kept");
@@ -134,6 +204,42 @@ TEST_F(Hive, AMalformedHiveIsRefusedWithItsLineAndChangesNothing) {
     EXPECT_EQ(readAll(file), c.text);
     EXPECT_EQ(ce::registry::exportText(), before);
   }
+}
+
+// The deepest key with the longest name is saved and loaded back whole.
+TEST_F(Hive, KeysAtTheLimitsSaveAndLoadBack) {
+  TempFolder folder;
+  const std::u16string deepest = deepPath(511) + u"\\" + std::u16string(255, u'n');
+  HKEY key = createKey(deepest.c_str());
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(setDword(key, u"Index", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string exported = ce::registry::exportText();
+  std::string error;
+  ASSERT_TRUE(ce::registry::save(folder.path() / "registry.reg", error)) << error;
+  ce::registry::clear();
+  ASSERT_TRUE(ce::registry::load(folder.path() / "registry.reg", error)) << error;
+  EXPECT_EQ(ce::registry::exportText(), exported);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepest.c_str(), 0, 0, &key), ERROR_SUCCESS);
+  EXPECT_EQ(queryBytes(key, u"Index"), (std::vector<uint8_t>{1, 0, 0, 0}));
+  RegCloseKey(key);
+}
+
+TEST_F(Hive, AFolderOrAPipeInPlaceOfTheHiveIsRefused) {
+  TempFolder folder;
+  HKEY key = createKey(u"Kept");
+  RegCloseKey(key);
+  const std::string before = ce::registry::exportText();
+  const std::filesystem::path hive = folder.path() / "registry.reg";
+  const std::filesystem::path pipe = folder.path() / "pipe.reg";
+  std::filesystem::create_directory(hive);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(ce::registry::load(hive, error));
+  EXPECT_EQ(error, hive.string() + ": is a folder, not a registry file");
+  EXPECT_FALSE(ce::registry::load(pipe, error));
+  EXPECT_EQ(error, pipe.string() + ": is a special file, not a registry file");
+  EXPECT_EQ(ce::registry::exportText(), before);
 }
 
 TEST_F(Hive, AMalformedHiveLeavesAPersistedFileUntouched) {
@@ -199,13 +305,38 @@ TEST_F(Hive, PersistingRemovesTemporariesOfKilledWritersOnly) {
 
 TEST_F(Hive, AChangeThatCannotBePersistedIsReported) {
   TempFolder folder;
+  HKEY key = createKey(u"Unsaved");
   ce::registry::persistTo(folder.path() / "missing-folder" / "registry.reg");
-  HKEY key;
-  EXPECT_EQ(
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Unsaved", 0, nullptr, 0, 0, nullptr, &key, nullptr),
-      ERROR_CANTWRITE);
   EXPECT_EQ(setDword(key, u"x", 1), ERROR_CANTWRITE);
   RegCloseKey(key);
+}
+
+// A creation that cannot be saved hands back no handle and leaves the registry as it was,
+// with the keys it would have made in between too; opening an existing key needs no save.
+TEST_F(Hive, ACreationThatCannotBeSavedLeavesNoKeyAndNoHandle) {
+  TempFolder folder;
+  RegCloseKey(createKey(u"Drivers\\USB"));
+  const std::string before = ce::registry::exportText();
+  const int64_t openKeys = ce::live::count("registry-keys");
+  ce::registry::persistTo(folder.path() / "missing-folder" / "registry.reg");
+  for (const char16_t* path : {u"Unsaved", u"Drivers\\USB\\LoadClients\\7643_1"}) {
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    DWORD disposition = 0xEEEE;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_CANTWRITE);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(disposition, 0xEEEEu);
+    EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+    EXPECT_EQ(ce::registry::exportText(), before);
+  }
+  HKEY existing = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"drivers\\usb", 0, nullptr, 0, 0, nullptr,
+                            &existing, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys + 1);
+  EXPECT_EQ(RegCloseKey(existing), ERROR_SUCCESS);
+  EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ inline std::vector<uint8_t> queryBytes(HKEY key, const char16_t* name, DWORD* ty
   return data;
 }
 
+// "k\\k\\...": a key path `levels` levels deep.
+inline std::u16string deepPath(size_t levels, char16_t name = u'k') {
+  std::u16string path(1, name);
+  for (size_t i = 1; i < levels; ++i) path += std::u16string{u'\\', name};
+  return path;
+}
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override { ce::registry::clear(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ce/live_counts.h>
+
 #include "registry_helpers.h"
 
 namespace {
@@ -72,11 +74,10 @@ TEST_F(Registry, AShortBufferGetsMoreDataAndTheSizeNeeded) {
   RegCloseKey(key);
 }
 
-TEST_F(Registry, DeleteRemovesLeafKeysAndValuesOnly) {
+TEST_F(Registry, DeleteRemovesKeysAndValues) {
   HKEY parent = createKey(u"Drivers\\USB\\LoadClients\\7643_1");
   HKEY leaf = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default");
   setDword(leaf, u"Index", 1);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Drivers\\USB\\LoadClients"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueW(leaf, u"index"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(leaf, u"index"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKeyW(parent, u"DEFAULT"), ERROR_SUCCESS);
@@ -87,6 +88,74 @@ TEST_F(Registry, DeleteRemovesLeafKeysAndValuesOnly) {
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"\\Drivers\\USB\\LoadClients\\7643_1"),
             ERROR_SUCCESS);
   RegCloseKey(parent);
+}
+
+// As on the device: a key goes with every subkey and value below it; its siblings stay.
+TEST_F(Registry, DeleteTakesTheSubkeysWithTheKey) {
+  HKEY client = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM");
+  setDword(client, u"Index", 1);
+  HKEY stray = createKey(u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM\\Stray");
+  setDword(stray, u"Left", 1);
+  HKEY sibling = createKey(u"Drivers\\USB\\LoadClients\\7165_5480");
+  setDword(sibling, u"Kept", 2);
+
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Drivers\\USB\\LoadClients\\7643_1"), ERROR_SUCCESS);
+  HKEY opened;
+  for (const char16_t* gone :
+       {u"Drivers\\USB\\LoadClients\\7643_1",
+        u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM",
+        u"Drivers\\USB\\LoadClients\\7643_1\\Default\\Default\\UTPSTRM\\Stray"}) {
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, gone, 0, 0, &opened), ERROR_FILE_NOT_FOUND);
+  }
+  // Handles to keys anywhere in the deleted branch fail.
+  EXPECT_EQ(setDword(client, u"Index", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(setDword(stray, u"Left", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(setDword(sibling, u"Kept", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ce::registry::exportText().find("7643_1"), std::string::npos)
+      << ce::registry::exportText();
+  for (HKEY key : {client, stray, sibling}) RegCloseKey(key);
+}
+
+// As on the device: a key name has at most 255 characters and a key lies at most 512 levels
+// below its root, counted from the root whatever key the path starts at.
+TEST_F(Registry, KeysBeyondTheLimitsAreRefusedAndNothingIsCreated) {
+  const std::u16string longestName(255, u'n');
+  for (const std::u16string& path : {u"Drivers\\" + longestName, deepPath(512)}) {
+    HKEY key = createKey(path.c_str());
+    EXPECT_NE(key, nullptr);
+    RegCloseKey(key);
+  }
+  HKEY level500 = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepPath(500).c_str(), 0, 0, &level500),
+            ERROR_SUCCESS);
+  HKEY level512 = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(level500, deepPath(12, u'j').c_str(), 0, nullptr, 0, 0, nullptr,
+                            &level512, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(level512);
+
+  struct Case {
+    HKEY base;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {HKEY_LOCAL_MACHINE, u"Drivers\\" + longestName + u"x\\Below"},
+      {HKEY_LOCAL_MACHINE, u"Fresh\\" + deepPath(512)},
+      {HKEY_LOCAL_MACHINE, deepPath(2000)},
+      {level500, deepPath(13, u'j')},
+  };
+  const std::string before = ce::registry::exportText();
+  const int64_t openKeys = ce::live::count("registry-keys");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    HKEY key = reinterpret_cast<HKEY>(0x1234);
+    EXPECT_EQ(RegCreateKeyExW(c.base, c.path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(ce::live::count("registry-keys"), openKeys);
+    EXPECT_EQ(ce::registry::exportText(), before);
+  }
+  RegCloseKey(level500);
 }
 
 TEST_F(Registry, ClosedAndForeignKeysAreInvalid) {

@@ -15,7 +15,8 @@ std::filesystem::path flashFile(const std::filesystem::path& folder, uint16_t ve
                                 uint16_t product);
 
 // A missing file is a blank flash (all zero). A malformed one: false with
-// "<file>:<line>: <what is wrong>", `parameters` unchanged; the file is left as it is.
+// "<file>:<line>: <what is wrong>", a folder in its place "<file>: is a folder, not a flash
+// file"; `parameters` unchanged, the file or folder left as it is.
 bool loadFlash(const std::filesystem::path& file, Parameters& parameters, std::string& error);
 bool saveFlash(const std::filesystem::path& file, const Parameters& parameters, std::string& error);
 

@@ -1,6 +1,7 @@
 // Counts of live platform objects, so a test can prove that a teardown left nothing.
 // Names in use: "handles", "events", "threads", "pipes", "transfers", "stream-devices",
-// "device-handles" (open CreateFileW handles), "windows", "timers", "gdi-objects", "dcs".
+// "device-handles" (open CreateFileW handles), "registry-keys" (open registry key handles),
+// "windows", "timers", "gdi-objects", "dcs".
 // One is not a count of objects but only grows: "usb-unknown-handles", the calls the USB
 // stack refused for a handle it does not know (never given out, or already closed), so
 // that a client closing or using what it no longer holds fails the tests that watch it.

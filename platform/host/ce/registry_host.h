@@ -20,6 +20,11 @@ bool save(const std::filesystem::path& file, std::string& error);
 std::string exportText();
 void clear();
 
+// What the registry's limits (a key name of at most 255 characters, a key at most 512
+// levels below its root) find wrong with this key path under a root, as "the key is 600
+// levels deep; at most 512 are allowed"; empty when nothing is.
+std::string keyPathProblem(std::u16string_view path);
+
 // Test hook: creating or opening this key (path under HKEY_LOCAL_MACHINE, any case,
 // leading backslash optional) fails with ERROR_ACCESS_DENIED. Empty clears it.
 void refuseKey(std::u16string_view keyPath);

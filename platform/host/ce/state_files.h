@@ -12,6 +12,9 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view con
                          std::string& error);
 // Temporary files of `file` whose writer process has ended (killed in the middle of a save).
 void removeStaleTemporaries(const std::filesystem::path& file);
-bool readFile(const std::filesystem::path& file, std::string& content, std::string& error);
+// The whole file. A folder is refused as "<file>: is a folder, not a <kind>" (kind:
+// "registry file", "flash file"), a pipe or a device as "<file>: is a special file, ...".
+bool readFile(const std::filesystem::path& file, std::string_view kind, std::string& content,
+              std::string& error);
 
 }  // namespace ce::files
