@@ -2,37 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
 #include "desktop_window.h"
 #include "device_power.h"
 #include "options.h"
 #include "runner.h"
+#include "scenario_file.h"
 #include "scenario_parser.h"
 #include "script_check.h"
 
 namespace {
 
 using namespace ce::cesim;
-
-bool readScenario(const std::string& name, std::string& text, std::string& error) {
-  std::ostringstream buffer;
-  if (name == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::error_code ec;
-    std::ifstream file(name, std::ios::binary);
-    if (!file || std::filesystem::is_directory(name, ec)) {
-      error = "cesim: cannot read the scenario " + name;
-      return false;
-    }
-    buffer << file.rdbuf();  // an empty file is a scenario without lines
-  }
-  text = buffer.str();
-  return true;
-}
 
 // Leave without running static destructors: programs and driver threads of the device may
 // still run, and the device simply loses power.

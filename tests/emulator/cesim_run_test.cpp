@@ -112,6 +112,28 @@ TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
       << fileAsState.err;
 }
 
+TEST_F(CesimRun, AScenarioLargerThanTheLimitIsRefusedWithoutReadingItAll) {
+  const std::string limit = "the limit of 4 MiB (4194304 bytes)";
+  std::string longest(4u << 20, '#');  // one comment as long as a scenario may be
+  write("longest.cesim", longest);
+  Result atLimit = cesim({"longest.cesim"});
+  EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+
+  write("over.cesim", longest + "\n");
+  Result over = cesim({"over.cesim"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err, "cesim: the scenario over.cesim is larger than " + limit + "\n");
+
+  Result endless = cesim({"/dev/zero"}, 60);
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_EQ(endless.err, "cesim: the scenario /dev/zero is larger than " + limit + "\n");
+
+  Result endlessInput = cesim({"-"}, 60, "exec < /dev/zero;");
+  EXPECT_EQ(endlessInput.status, 2);
+  EXPECT_EQ(endlessInput.err,
+            "cesim: the scenario from standard input is larger than " + limit + "\n");
+}
+
 TEST_F(CesimRun, TheRegistrySurvivesASecondRunOnTheSameState) {
   std::string state = path("state").string();
   Result first =
