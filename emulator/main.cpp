@@ -28,6 +28,16 @@ int fail(const std::string& message) {
   return kExitBadInput;
 }
 
+// A trace or capture that lost lines fails a run that went well; a failed run keeps its
+// status, and its own message came first.
+int powerOffAfter(PoweredDevice& device, int status) {
+  for (const std::string& message : powerOff(device)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (status == kExitOk) status = kExitExpectFailed;
+  }
+  return status;
+}
+
 int run(int argc, char** argv) {
   Options options;
   std::string error;
@@ -58,10 +68,7 @@ int run(int argc, char** argv) {
   }
 
   PoweredDevice device;
-  if (!powerOn(options, device, error)) {
-    powerOff(device);
-    return fail(error);
-  }
+  if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
   Session session{device.state.path(), options.out, controller, PanelChoice{}, {}};
   auto scenario = [&] { return runScenario(session, script); };
@@ -69,15 +76,11 @@ int run(int argc, char** argv) {
   if (options.window) {
     bool opened = false;
     status = runDesktopWindow(controller, scenario, error, opened);
-    if (!opened) {
-      powerOff(device);
-      return fail(error);
-    }
+    if (!opened) return powerOffAfter(device, fail(error));
   } else {
     status = scenario();
   }
-  powerOff(device);
-  return status;
+  return powerOffAfter(device, status);
 }
 
 }  // namespace

@@ -237,6 +237,68 @@ TEST_F(CesimRun, TheCaptureHoldsTheControlTransfersForTshark) {
   }
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A trace or capture that could not be written fails a run that otherwise went well (1),
+// said once at the end, naming the file, after the scenario's own message if it had one.
+struct LostOutput {
+  const char* scenario;
+  int status;
+  const char* scenarioMessage;  // after "<file>:", empty for none
+};
+
+class CesimLosesOutput : public CesimTest, public testing::WithParamInterface<LostOutput> {};
+
+TEST_P(CesimLosesOutput, WhenTheTraceAndTheCaptureCannotBeWritten) {
+  Result run = scenario(kDriverKeys + "plug 7643 1\n" + GetParam().scenario,
+                        {"--trace", "/dev/full", "--pcap", "/dev/full"});
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  const std::string trace = "cesim: cannot write the trace /dev/full: No space left on device";
+  const std::string capture = "cesim: cannot write the capture /dev/full: No space left on device";
+  EXPECT_EQ(occurrences(run.err, trace), 1u) << run.err;
+  EXPECT_EQ(occurrences(run.err, capture), 1u) << run.err;
+  if (*GetParam().scenarioMessage) {
+    EXPECT_EQ(run.err.rfind(path("s.cesim").string() + ":" + GetParam().scenarioMessage, 0), 0u)
+        << run.err;
+  } else {
+    EXPECT_EQ(run.err.find("s.cesim"), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimLosesOutput,
+    testing::Values(LostOutput{"touch 10 10\n", 1, ""},
+                    LostOutput{"expect window Nowhere\n", 1,
+                               "9: expected a window \"Nowhere\", found "},
+                    LostOutput{"run \\Storage Card\\nothing.exe\n", 2,
+                               "9: run: \\Storage Card\\nothing.exe: no such program"}));
+
+TEST_F(CesimRun, ATraceAndACaptureThatFillTheDiskMidRunStopThereAndSaySoAtTheEnd) {
+  write("s.cesim", kDriverKeys +
+                       "plug 7643 1\n"
+                       "touch 100 100 500\n"
+                       "ioctl UTP1: 7 - 8192\n"
+                       "expect trace mouse_event 0x8004\n");
+  // No file of the run may grow past 8 blocks: a disk that fills up after the first lines.
+  Result run = cesim({"--speed", "50", "--trace", "t.txt", "--pcap", "u.pcap", "s.cesim"}, 120,
+                     "trap '' XFSZ; ulimit -f 8;");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(occurrences(run.err, "cesim: cannot write the trace t.txt: File too large"), 1u)
+      << run.err;
+  EXPECT_EQ(occurrences(run.err, "cesim: cannot write the capture u.pcap: File too large"), 1u)
+      << run.err;
+  EXPECT_EQ(occurrences(run.err, "\n"), 2u) << run.err;
+  // What was written before the disk was full stays, and nothing after.
+  std::string trace = readFile(path("t.txt"));
+  EXPECT_NE(trace.find("\tscenario\ts.cesim:1: reg "), std::string::npos) << trace.substr(0, 400);
+  EXPECT_EQ(trace.find("s.cesim:11: expect trace"), std::string::npos);
+  EXPECT_GT(std::filesystem::file_size(path("u.pcap")), 24u);
+}
+
 TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
   Result install = scenario("usb-install \\Storage Card\\nothing.dll\n");
   EXPECT_EQ(install.status, 2);
