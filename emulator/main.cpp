@@ -10,6 +10,7 @@
 #include "scenario_file.h"
 #include "scenario_parser.h"
 #include "script_check.h"
+#include "trace_watch.h"
 
 namespace {
 
@@ -67,10 +68,11 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
   PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
-  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}};
+  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}, traceWatch};
   auto scenario = [&] { return runScenario(session, script); };
   int status = kExitOk;
   if (options.window) {
