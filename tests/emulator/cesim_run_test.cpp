@@ -278,12 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "9: run: \\Storage Card\\nothing.exe: no such program"}));
 
 TEST_F(CesimRun, ATraceAndACaptureThatFillTheDiskMidRunStopThereAndSaySoAtTheEnd) {
-  write("s.cesim", kDriverKeys +
-                       "plug 7643 1\n"
-                       "touch 100 100 500\n"
-                       "ioctl UTP1: 7 - 8192\n"
-                       "expect trace mouse_event 0x8004\n");
-  // No file of the run may grow past 8 blocks: a disk that fills up after the first lines.
+  std::string commands;  // each a SET_REPORT on the default pipe: the capture grows as the trace
+  for (int i = 0; i < 24; ++i) commands += "ioctl UTP1: 13 010601475033380D 1\n";
+  write("s.cesim", kDriverKeys + "plug 7643 1\n" + commands + "expect trace code=13 in=01\n");
+  // No file of the run may grow past 4 KB (8 blocks): a disk that fills up after the first lines.
   Result run = cesim({"--speed", "50", "--trace", "t.txt", "--pcap", "u.pcap", "s.cesim"}, 120,
                      "trap '' XFSZ; ulimit -f 8;");
   EXPECT_EQ(run.status, 1) << run.err;
@@ -295,7 +293,7 @@ TEST_F(CesimRun, ATraceAndACaptureThatFillTheDiskMidRunStopThereAndSaySoAtTheEnd
   // What was written before the disk was full stays, and nothing after.
   std::string trace = readFile(path("t.txt"));
   EXPECT_NE(trace.find("\tscenario\ts.cesim:1: reg "), std::string::npos) << trace.substr(0, 400);
-  EXPECT_EQ(trace.find("s.cesim:11: expect trace"), std::string::npos);
+  EXPECT_EQ(trace.find("s.cesim:33: expect trace"), std::string::npos);
   EXPECT_GT(std::filesystem::file_size(path("u.pcap")), 24u);
 }
 
