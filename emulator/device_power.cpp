@@ -53,11 +53,14 @@ bool powerOn(const Options& options, PoweredDevice& device, std::string& error) 
   return true;
 }
 
-void powerOff(PoweredDevice& device) {
-  if (device.capturing) ce::usb::stopCapture();
+std::vector<std::string> powerOff(PoweredDevice& device) {
+  std::vector<std::string> lost;
+  std::string error;
+  if (device.capturing && !ce::usb::stopCapture(error)) lost.push_back("cesim: " + error);
   device.capturing = false;
-  device.trace.close();
+  if (!device.trace.close(error)) lost.push_back(error);
   device.state.removeIfTemporary();
+  return lost;
 }
 
 }  // namespace ce::cesim

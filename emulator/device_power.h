@@ -1,6 +1,7 @@
 // Boots the emulated device in the order its parts depend on each other, and powers it off.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "state_folder.h"
@@ -19,7 +20,8 @@ struct PoweredDevice {
 bool powerOn(const Options& options, PoweredDevice& device, std::string& error);
 
 // Ends the capture and the trace and removes a temporary state folder. Programs and the
-// driver are not torn down: the device simply loses power.
-void powerOff(PoweredDevice& device);
+// driver are not torn down: the device simply loses power. Returns a message, naming the
+// file, for the trace and for the capture where part of it could not be written.
+std::vector<std::string> powerOff(PoweredDevice& device);
 
 }  // namespace ce::cesim

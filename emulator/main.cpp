@@ -2,9 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 
 #include <ce/scheduler.h>
 
@@ -12,29 +9,14 @@
 #include "device_power.h"
 #include "options.h"
 #include "runner.h"
+#include "scenario_file.h"
 #include "scenario_parser.h"
 #include "script_check.h"
+#include "trace_watch.h"
 
 namespace {
 
 using namespace ce::cesim;
-
-bool readScenario(const std::string& name, std::string& text, std::string& error) {
-  std::ostringstream buffer;
-  if (name == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::error_code ec;
-    std::ifstream file(name, std::ios::binary);
-    if (!file || std::filesystem::is_directory(name, ec)) {
-      error = "cesim: cannot read the scenario " + name;
-      return false;
-    }
-    buffer << file.rdbuf();  // an empty file is a scenario without lines
-  }
-  text = buffer.str();
-  return true;
-}
 
 // Leave without running static destructors: programs and driver threads of the device may
 // still run, and the device simply loses power.
@@ -47,6 +29,16 @@ bool readScenario(const std::string& name, std::string& text, std::string& error
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return kExitBadInput;
+}
+
+// A trace or capture that lost lines fails a run that went well; a failed run keeps its
+// status, and its own message came first.
+int powerOffAfter(PoweredDevice& device, int status) {
+  for (const std::string& message : powerOff(device)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (status == kExitOk) status = kExitExpectFailed;
+  }
+  return status;
 }
 
 int run(int argc, char** argv) {
@@ -78,33 +70,26 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
   PoweredDevice device;
-  if (!powerOn(options, device, error)) {
-    powerOff(device);
-    return fail(error);
-  }
+  if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
   ce::sched::onStop([&device](const std::string& why) {
     std::fprintf(stderr, "cesim: the device stopped: %s", why.c_str());
-    powerOff(device);
-    leave(ce::sched::kStoppedStatus);
+    leave(powerOffAfter(device, ce::sched::kStoppedStatus));
   });
   Controller controller;
-  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}};
+  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}, traceWatch};
   auto scenario = [&] { return runScenario(session, script); };
   int status = kExitOk;
   if (options.window) {
     bool opened = false;
     status = runDesktopWindow(controller, scenario, error, opened);
-    if (!opened) {
-      powerOff(device);
-      return fail(error);
-    }
+    if (!opened) return powerOffAfter(device, fail(error));
   } else {
     status = scenario();
   }
-  powerOff(device);
-  return status;
+  return powerOffAfter(device, status);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <charconv>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 
 #include "key_names.h"
 #include "line_cursor.h"
 #include "lower_case.h"
+#include "wide_text.h"
 
 namespace ce::scenario {
 namespace {
@@ -18,6 +20,32 @@ constexpr int kMaxPixel = 32767;
 constexpr uint32_t kMaxBuffer = 65536;
 constexpr std::string_view kKeyForm = "a key like HKEY_LOCAL_MACHINE\\Drivers\\...";
 constexpr std::string_view kValueForm = "a value: dword:N (hex) or \"text\"";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What in a line would reach the device other than as written: a NUL byte ends a platform
+// string, malformed UTF-8 would become U+FFFD, and a byte order mark is invisible. Empty
+// when there is none; columns count characters from 1.
+std::string unfaithfulText(std::string_view line) {
+  for (int column = 1; !line.empty(); ++column) {
+    const auto lead = static_cast<unsigned char>(line.front());
+    std::optional<char32_t> c = ce::cesim::takeCodePoint(line);
+    std::string at = " at column " + std::to_string(column);
+    if (!c) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", lead);
+      return "expected UTF-8 text, found the byte " + std::string(hex) + at;
+    }
+    if (*c == 0) return "expected text, found a NUL byte" + at;
+    if (*c == 0xFEFF) return "expected text, found a byte order mark (U+FEFF, invisible)" + at;
+  }
+  return {};
+}
+
+// Every name between backslashes has at least one character: "HKLM\\A" is not "HKLM\A".
+bool hasEmptyName(std::string_view path) {
+  return path.empty() || path.front() == '\\' || path.back() == '\\' ||
+         path.find("\\\\") != std::string_view::npos;
+}
 
 bool parseHex(std::string_view s, size_t maxDigits, uint32_t& value) {
   if (s.size() > 2 && (s.substr(0, 2) == "0x" || s.substr(0, 2) == "0X")) s.remove_prefix(2);
@@ -132,10 +160,9 @@ class Arguments {
     size_t slash = s.find('\\');
     auto root = kRoots.find(lowerCase(s.substr(0, slash)));
     std::string path = slash == std::string::npos ? "" : s.substr(slash + 1);
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    if (root == kRoots.end() || path.empty() || path.find("\\\\") != std::string::npos) {
-      return fail(kKeyForm, s);
-    }
+    if (root == kRoots.end() || path.empty()) return fail(kKeyForm, s);
+    if (path.back() == '\\') path.pop_back();  // "HKLM\A\" names HKLM\A
+    if (hasEmptyName(path)) return fail("one backslash between the names of a key", s);
     return RegKey{root->second, path};
   }
 
@@ -429,6 +456,7 @@ const std::map<std::string, Reader>& readers() {
 bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error) {
   script.fileName = std::string(fileName);
   script.lines.clear();
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (!text.empty()) {
     size_t eol = text.find('\n');
@@ -436,6 +464,10 @@ bool parse(std::string_view text, std::string_view fileName, Script& script, std
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     ++number;
     std::string where = std::string(fileName) + ":" + std::to_string(number) + ": ";
+    if (std::string unfaithful = unfaithfulText(raw); !unfaithful.empty()) {
+      error = where + unfaithful;
+      return false;
+    }
     std::optional<std::string_view> line = stripComment(raw);
     if (!line) {
       error = where + "expected a closing quote";

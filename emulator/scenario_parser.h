@@ -7,8 +7,10 @@
 
 namespace ce::scenario {
 
-// Parse a whole scenario. On the first bad line returns false and sets `error` to
-// "<fileName>:<line>: <command>: expected <what>, found \"<word>\"".
+// Parse a whole scenario: UTF-8 text, a leading byte order mark allowed. On the first bad
+// line returns false and sets `error` to "<fileName>:<line>: <command>: expected <what>,
+// found \"<word>\"", or, for a NUL byte, malformed UTF-8 or a byte order mark inside the
+// text, "<fileName>:<line>: expected ..., found ... at column N".
 bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error);
 
 }  // namespace ce::scenario

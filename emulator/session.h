@@ -9,6 +9,7 @@
 #include "accuracy_stats.h"
 #include "affine_fit.h"
 #include "controller.h"
+#include "trace_watch.h"
 
 namespace ce::cesim {
 
@@ -37,6 +38,7 @@ struct Session {
   Controller& controller;
   PanelChoice panel;
   std::vector<AccuracyResult> accuracies;  // in the order measured
+  const TraceWatch& traceWatch;            // the texts of the scenario's `expect trace` lines
 };
 
 // Where a line writes FILE: relative names land in the output folder.

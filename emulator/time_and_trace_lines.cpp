@@ -1,10 +1,10 @@
 // wait and expect trace.
 #include <ce/scheduler.h>
 #include <ce/clock.h>
-#include <ce/trace.h>
 
 #include "device_time.h"
 #include "line_handlers.h"
+#include "trace_watch.h"
 
 namespace ce::cesim {
 
@@ -13,16 +13,12 @@ Outcome perform(Session&, const sc::Wait& line) {
   return std::nullopt;
 }
 
-// The echoes of the scenario's own lines are left out: they would match their own text.
-Outcome perform(Session&, const sc::ExpectTrace& line) {
-  auto seen = [&] {
-    for (const ce::trace::Line& l : ce::trace::lines()) {
-      if (l.kind != "scenario" && l.text.find(line.text) != std::string::npos) return true;
-    }
-    return false;
-  };
-  if (holds(seen)) return std::nullopt;
-  return failed("expected a trace line containing \"" + line.text + "\", found none");
+Outcome perform(Session& s, const sc::ExpectTrace& line) {
+  ce::trace::Search seen;
+  if (holds([&] { return (seen = s.traceWatch.seen(line.text)).found; })) return std::nullopt;
+  std::string message = "expected a trace line containing \"" + line.text + "\", found none";
+  if (seen.olderDropped) message += " among the lines still kept (older ones are not kept)";
+  return failed(message);
 }
 
 }  // namespace ce::cesim

@@ -5,8 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One code point from the front of `s`; malformed input takes one byte.
-char32_t takeCodePoint(std::string_view& s) {
+}  // namespace
+
+std::optional<char32_t> takeCodePoint(std::string_view& s) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char lead = byte(0);
   size_t length = lead < 0x80         ? 1
@@ -16,28 +17,27 @@ char32_t takeCodePoint(std::string_view& s) {
                                       : 0;
   if (length == 0 || length > s.size()) {
     s.remove_prefix(1);
-    return length == 1 ? lead : kReplacement;
+    if (length == 1) return lead;
+    return std::nullopt;
   }
   char32_t c = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) {
       s.remove_prefix(1);
-      return kReplacement;
+      return std::nullopt;
     }
     c = (c << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
   s.remove_prefix(length);
-  if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
   return c;
 }
-
-}  // namespace
 
 std::u16string toUtf16(std::string_view text) {
   std::u16string out;
   while (!text.empty()) {
-    char32_t c = takeCodePoint(text);
+    char32_t c = takeCodePoint(text).value_or(kReplacement);
     if (c >= 0x10000) {
       c -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));

@@ -11,10 +11,9 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   return false;
 }
 
-void UsbmonCapture::close() {
-  std::lock_guard lock(mutex_);
-  pcap_ = nullptr;
-  dumper_ = nullptr;
+bool UsbmonCapture::close(std::string& error) {
+  error.clear();
+  return true;
 }
 
 bool UsbmonCapture::isOpen() const {

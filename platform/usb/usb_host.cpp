@@ -22,8 +22,8 @@ bool startCapture(const std::filesystem::path& file, std::string& error) {
   return Stack::instance().capture().open(file, error);
 }
 
-void stopCapture() {
-  Stack::instance().capture().close();
+bool stopCapture(std::string& error) {
+  return Stack::instance().capture().close(error);
 }
 
 }  // namespace ce::usb

@@ -2,7 +2,9 @@
 
 #include <pcap/pcap.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -37,10 +39,16 @@ static_assert(sizeof(UsbmonHeader) == 64);
 constexpr uint32_t kUrbDirIn = 0x200;
 constexpr int kSnapLength = 65535;
 
+// pcap_dump reports nothing; a failed write shows in the stream's error flag or its flush.
+bool flushed(pcap_dumper_t* dumper) {
+  return pcap_dump_flush(dumper) == 0 && !std::ferror(pcap_dump_file(dumper));
+}
+
 }  // namespace
 
 UsbmonCapture::~UsbmonCapture() {
-  close();
+  std::string unreported;
+  close(unreported);
 }
 
 bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) {
@@ -62,15 +70,29 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   }
   pcap_ = pcap;
   dumper_ = dumper;
+  file_ = file;
+  failure_.clear();
   return true;
 }
 
-void UsbmonCapture::close() {
+bool UsbmonCapture::close(std::string& error) {
   std::lock_guard lock(mutex_);
-  if (dumper_) pcap_dump_close(static_cast<pcap_dumper_t*>(dumper_));
+  if (dumper_) {
+    auto* dumper = static_cast<pcap_dumper_t*>(dumper_);
+    // The header of a capture without records is still in the buffer.
+    if (failure_.empty() && !flushed(dumper)) failed(errno, "");
+    pcap_dump_close(dumper);
+  }
   if (pcap_) pcap_close(static_cast<pcap_t*>(pcap_));
   dumper_ = nullptr;
   pcap_ = nullptr;
+  error = failure_;
+  failure_.clear();
+  return error.empty();
+}
+
+void UsbmonCapture::failed(int error, const std::string& missing) {
+  failure_ = "cannot write the capture " + file_.string() + ": " + std::strerror(error) + missing;
 }
 
 bool UsbmonCapture::isOpen() const {
@@ -117,10 +139,14 @@ void UsbmonCapture::write(const UsbmonEvent& event) {
   pkt.caplen = pkt.len = static_cast<bpf_u_int32>(record.size());
 
   std::lock_guard lock(mutex_);
-  if (!dumper_) return;
+  if (!dumper_ || !failure_.empty()) return;
   auto* dumper = static_cast<pcap_dumper_t*>(dumper_);
   pcap_dump(reinterpret_cast<u_char*>(dumper), &pkt, record.data());
-  pcap_dump_flush(dumper);
+  if (!flushed(dumper)) {
+    const int error = errno;
+    failed(error, " (records from " + std::to_string(static_cast<uint64_t>(event.deviceMs)) +
+                      " ms on are missing)");
+  }
 }
 
 }  // namespace ce::usb

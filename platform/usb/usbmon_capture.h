@@ -39,15 +39,22 @@ class UsbmonCapture {
  public:
   ~UsbmonCapture();
   bool open(const std::filesystem::path& file, std::string& error);
-  void close();
+  // Ends the capture. False with a message naming the file when part of it could not be
+  // written (a full disk): writing stopped at the first record that failed.
+  bool close(std::string& error);
   bool isOpen() const;
   // Thread-safe; flushed at once so the file is readable while the device runs.
   void write(const UsbmonEvent& event);
 
  private:
+  // Keeps the first failure to write; `missing` tells what the file lacks because of it.
+  void failed(int error, const std::string& missing);
+
   mutable std::mutex mutex_;
   void* pcap_ = nullptr;    // pcap_t
   void* dumper_ = nullptr;  // pcap_dumper_t
+  std::filesystem::path file_;
+  std::string failure_;  // empty while every write succeeded
 };
 
 }  // namespace ce::usb

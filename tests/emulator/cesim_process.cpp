@@ -73,12 +73,13 @@ std::filesystem::path CesimTest::write(const std::string& name, const std::strin
   return dir_ / name;
 }
 
-Result CesimTest::cesim(const std::vector<std::string>& args, double seconds) {
-  std::vector<std::string> all = args;
+Result CesimTest::cesim(const std::vector<std::string>& args, double seconds,
+                        const std::string& shellSetup) {
   Result run;
   // The child runs in the test's folder, so relative paths (shot) land there.
-  std::vector<std::string> shell{"-c", "cd \"$0\" && exec \"$@\"", dir_.string(), CESIM_PATH};
-  shell.insert(shell.end(), all.begin(), all.end());
+  std::vector<std::string> shell{"-c", "cd \"$0\" && " + shellSetup + " exec \"$@\"", dir_.string(),
+                                 CESIM_PATH};
+  shell.insert(shell.end(), args.begin(), args.end());
   int pid = spawn("/bin/sh", shell, dir_ / "stdout.txt", dir_ / "stderr.txt");
   run.status = waitFor(pid, seconds);
   run.out = readFile(dir_ / "stdout.txt");

@@ -41,8 +41,10 @@ class CesimTest : public testing::Test {
   // A file in the test's folder.
   std::filesystem::path write(const std::string& name, const std::string& text);
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
-  // cesim with these arguments, run in the test's folder.
-  Result cesim(const std::vector<std::string>& args, double seconds = 120);
+  // cesim with these arguments, run in the test's folder; `shellSetup` is shell text run
+  // just before it starts, such as "ulimit -f 8;" or "exec < in.cesim;".
+  Result cesim(const std::vector<std::string>& args, double seconds = 120,
+               const std::string& shellSetup = "");
   // cesim on a scenario text written to `name`, with fast device time.
   Result scenario(const std::string& text, std::vector<std::string> args = {},
                   const std::string& name = "s.cesim");

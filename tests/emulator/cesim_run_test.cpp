@@ -112,6 +112,28 @@ TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
       << fileAsState.err;
 }
 
+TEST_F(CesimRun, AScenarioLargerThanTheLimitIsRefusedWithoutReadingItAll) {
+  const std::string limit = "the limit of 4 MiB (4194304 bytes)";
+  std::string longest(4u << 20, '#');  // one comment as long as a scenario may be
+  write("longest.cesim", longest);
+  Result atLimit = cesim({"longest.cesim"});
+  EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+
+  write("over.cesim", longest + "\n");
+  Result over = cesim({"over.cesim"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err, "cesim: the scenario over.cesim is larger than " + limit + "\n");
+
+  Result endless = cesim({"/dev/zero"}, 60);
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_EQ(endless.err, "cesim: the scenario /dev/zero is larger than " + limit + "\n");
+
+  Result endlessInput = cesim({"-"}, 60, "exec < /dev/zero;");
+  EXPECT_EQ(endlessInput.status, 2);
+  EXPECT_EQ(endlessInput.err,
+            "cesim: the scenario from standard input is larger than " + limit + "\n");
+}
+
 TEST_F(CesimRun, TheRegistrySurvivesASecondRunOnTheSameState) {
   std::string state = path("state").string();
   Result first =
@@ -213,6 +235,66 @@ TEST_F(CesimRun, TheCaptureHoldsTheControlTransfersForTshark) {
         "SET CONFIGURATION Request", "SET_REPORT Request", "GET_REPORT Response"}) {
     EXPECT_NE(summary.find(transfer), std::string::npos) << transfer << "\n" << summary;
   }
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A trace or capture that could not be written fails a run that otherwise went well (1),
+// said once at the end, naming the file, after the scenario's own message if it had one.
+struct LostOutput {
+  const char* scenario;
+  int status;
+  const char* scenarioMessage;  // after "<file>:", empty for none
+};
+
+class CesimLosesOutput : public CesimTest, public testing::WithParamInterface<LostOutput> {};
+
+TEST_P(CesimLosesOutput, WhenTheTraceAndTheCaptureCannotBeWritten) {
+  Result run = scenario(kDriverKeys + "plug 7643 1\n" + GetParam().scenario,
+                        {"--trace", "/dev/full", "--pcap", "/dev/full"});
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  const std::string trace = "cesim: cannot write the trace /dev/full: No space left on device";
+  const std::string capture = "cesim: cannot write the capture /dev/full: No space left on device";
+  EXPECT_EQ(occurrences(run.err, trace), 1u) << run.err;
+  EXPECT_EQ(occurrences(run.err, capture), 1u) << run.err;
+  if (*GetParam().scenarioMessage) {
+    EXPECT_EQ(run.err.rfind(path("s.cesim").string() + ":" + GetParam().scenarioMessage, 0), 0u)
+        << run.err;
+  } else {
+    EXPECT_EQ(run.err.find("s.cesim"), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimLosesOutput,
+    testing::Values(LostOutput{"touch 10 10\n", 1, ""},
+                    LostOutput{"expect window Nowhere\n", 1,
+                               "9: expected a window \"Nowhere\", found "},
+                    LostOutput{"run \\Storage Card\\nothing.exe\n", 2,
+                               "9: run: \\Storage Card\\nothing.exe: no such program"}));
+
+TEST_F(CesimRun, ATraceAndACaptureThatFillTheDiskMidRunStopThereAndSaySoAtTheEnd) {
+  std::string commands;  // each a SET_REPORT on the default pipe: the capture grows as the trace
+  for (int i = 0; i < 24; ++i) commands += "ioctl UTP1: 13 010601475033380D 1\n";
+  write("s.cesim", kDriverKeys + "plug 7643 1\n" + commands + "expect trace code=13 in=01\n");
+  // No file of the run may grow past 4 KB (8 blocks): a disk that fills up after the first lines.
+  Result run = cesim({"--speed", "50", "--trace", "t.txt", "--pcap", "u.pcap", "s.cesim"}, 120,
+                     "trap '' XFSZ; ulimit -f 8;");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(occurrences(run.err, "cesim: cannot write the trace t.txt: File too large"), 1u)
+      << run.err;
+  EXPECT_EQ(occurrences(run.err, "cesim: cannot write the capture u.pcap: File too large"), 1u)
+      << run.err;
+  EXPECT_EQ(occurrences(run.err, "\n"), 2u) << run.err;
+  // What was written before the disk was full stays, and nothing after.
+  std::string trace = readFile(path("t.txt"));
+  EXPECT_NE(trace.find("\tscenario\ts.cesim:1: reg "), std::string::npos) << trace.substr(0, 400);
+  EXPECT_EQ(trace.find("s.cesim:33: expect trace"), std::string::npos);
+  EXPECT_GT(std::filesystem::file_size(path("u.pcap")), 24u);
 }
 
 TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {

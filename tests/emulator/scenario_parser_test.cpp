@@ -7,6 +7,8 @@
 namespace ce::scenario {
 namespace {
 
+using namespace std::string_literals;
+
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -128,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"reg HKLM\\A Prefix \"UTP # not a comment\" # a comment",
              "reg HKLM\\A <Prefix> text=<UTP # not a comment>"},
         Good{"reg HKLM\\A \"a name\" dword:0", "reg HKLM\\A <a name> dword=0"},
+        Good{"reg HKLM\\Caf\xC3\xA9 \xE2\x9C\x93 \"\xEF\xBF\xBD\"",
+             "reg HKLM\\Caf\xC3\xA9 <\xE2\x9C\x93> text=<\xEF\xBF\xBD>"},
         Good{"reg-delete HKEY_CURRENT_USER\\X", "reg-delete HKCU\\X"},
         Good{"reg-delete HKLM\\X Index", "reg-delete HKLM\\X <Index>"},
         Good{"usb-install \\Storage Card\\Setup\\1\\TAVRIN1.dll",
@@ -200,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
             "dir/s.cesim:2: reg: expected a key like "
             "HKEY_LOCAL_MACHINE\\Drivers\\..., found \"HKLM\""},
         Bad{"reg HKLM\\A\\\\B x dword:1",
-            "dir/s.cesim:2: reg: expected a key like "
-            "HKEY_LOCAL_MACHINE\\Drivers\\..., found "
+            "dir/s.cesim:2: reg: expected one backslash between the names of a key, found "
             "\"HKLM\\A\\\\B\""},
         Bad{"reg HKLM\\A Index", "dir/s.cesim:2: reg: expected a value: dword:N (hex) or \"text\""},
         Bad{"reg HKLM\\A Index 1",
@@ -320,6 +323,61 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"expect accuracy max-ratio half",
             "dir/s.cesim:2: expect: expected a ratio (a number, 0 or more), found \"half\""},
         Bad{"report", "dir/s.cesim:2: report: expected a report file name"}));
+
+// Text the line would pass on changed: a NUL byte ends a platform string, malformed UTF-8
+// becomes U+FFFD, a byte order mark is invisible, a doubled backslash an empty key name.
+struct Unfaithful {
+  std::string line;
+  std::string message;  // after "dir/s.cesim:2: "
+};
+
+class UnfaithfulText : public testing::TestWithParam<Unfaithful> {};
+
+TEST_P(UnfaithfulText, IsRefusedWithFileLineAndWhatWasWrong) {
+  Script script;
+  std::string error;
+  std::string text = "wait 1\n" + GetParam().line + "\nwait 2\n";
+  EXPECT_FALSE(parse(text, "dir/s.cesim", script, error));
+  EXPECT_EQ(error, "dir/s.cesim:2: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnfaithfulText,
+    testing::Values(
+        Unfaithful{"run \"\\Storage Card\\Setup\\Norvik.exe\0x\""s,
+                   "expected text, found a NUL byte at column 36"},
+        Unfaithful{"shot a\0b.png"s, "expected text, found a NUL byte at column 7"},
+        Unfaithful{"wait 1 # a comment\0"s, "expected text, found a NUL byte at column 19"},
+        Unfaithful{"reg HKLM\\Caf\xE9 x dword:1",
+                   "expected UTF-8 text, found the byte 0xE9 at column 13"},
+        Unfaithful{"reg HKLM\\\xE2\x9C\x93\xC3 x dword:1",
+                   "expected UTF-8 text, found the byte 0xC3 at column 11"},
+        Unfaithful{"click \xC0\xAF", "expected UTF-8 text, found the byte 0xC0 at column 7"},
+        Unfaithful{"click \xED\xA0\x80", "expected UTF-8 text, found the byte 0xED at column 7"},
+        Unfaithful{"click OK\xFF", "expected UTF-8 text, found the byte 0xFF at column 9"},
+        Unfaithful{"\xEF\xBB\xBFwait 1",
+                   "expected text, found a byte order mark (U+FEFF, invisible) at column 1"},
+        Unfaithful{"click O\xEF\xBB\xBFK",
+                   "expected text, found a byte order mark (U+FEFF, invisible) at column 8"},
+        Unfaithful{"reg HKLM\\\\A x dword:1",
+                   "reg: expected one backslash between the names of a key, found \"HKLM\\\\A\""},
+        Unfaithful{"reg HKLM\\A\\\\",
+                   "reg: expected one backslash between the names of a key, found \"HKLM\\A\\\\\""},
+        Unfaithful{"reg-delete HKCU\\\\A",
+                   "reg-delete: expected one backslash between the names of a key, found "
+                   "\"HKCU\\\\A\""},
+        Unfaithful{"expect reg HKLM\\\\A Index dword:1",
+                   "expect: expected one backslash between the names of a key, found "
+                   "\"HKLM\\\\A\""}));
+
+TEST(ScenarioParser, ALeadingByteOrderMarkIsNotPartOfTheFirstLine) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(parse("\xEF\xBB\xBFwait 10\nwait 20\n", "s", script, error)) << error;
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(script.lines[0].text, "wait 10");
+  EXPECT_EQ(show(script.lines[0].command), "wait 10");
+}
 
 TEST(ScenarioParser, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
   Script script;

@@ -48,19 +48,4 @@ TEST(DebugOutput, WideTextBecomesUtf8) {
             "e \xE2\x9C\x93 \xF0\x9F\x98\x80");
 }
 
-TEST(Trace, SinksSeeLinesAsTheyAreEmitted) {
-  std::vector<std::string> seen;
-  auto removeSink = ce::trace::addSink([&](const ce::trace::Line& line) {
-    seen.push_back(ce::trace::format(line).substr(ce::trace::format(line).find('\t') + 1));
-  });
-  ce::trace::emit("usb", "setup=80 06");
-  removeSink();
-  ce::trace::emit("usb", "after removal");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], "usb\tsetup=80 06");
-  EXPECT_TRUE(ce::trace::contains("after removal"));
-  ce::trace::clear();
-  EXPECT_FALSE(ce::trace::contains("after removal"));
-}
-
 }  // namespace

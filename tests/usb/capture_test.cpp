@@ -37,7 +37,8 @@ class CaptureTest : public UsbTest {
   }
   void TearDown() override {
     UsbTest::TearDown();
-    ce::usb::stopCapture();
+    std::string error;
+    ce::usb::stopCapture(error);  // a test that failed may leave its capture running
     std::filesystem::remove_all(folder);
   }
   std::filesystem::path folder;
@@ -81,7 +82,7 @@ TEST_F(CaptureTest, TsharkDecodesControlAndInterruptTransfers) {
   for (USB_TRANSFER t : {a, b, c}) funcs()->lpCloseTransfer(t);
   funcs()->lpClosePipe(pipe);
   unplugAll();
-  ce::usb::stopCapture();
+  ASSERT_TRUE(ce::usb::stopCapture(error)) << error;
 
   // One row per record: the fields below, tab-separated.
   static const char* const kFields[] = {
@@ -165,6 +166,31 @@ TEST_F(CaptureTest, TsharkDecodesControlAndInterruptTransfers) {
   }
   EXPECT_EQ((*touch)[kIn], sent);  // what the client received is what was captured
   EXPECT_EQ((*touch)[kIn].substr(0, 4), "0201");
+}
+
+TEST_F(CaptureTest, ACaptureThatCannotBeWrittenEndsWithAnErrorNamingTheFile) {
+  std::string error;
+  // Nothing but the file's header: it is written at the end, and fails there.
+  ASSERT_TRUE(ce::usb::startCapture("/dev/full", error)) << error;
+  EXPECT_FALSE(ce::usb::stopCapture(error));
+  EXPECT_EQ(error.rfind("cannot write the capture /dev/full: No space left on device", 0), 0u)
+      << error;
+
+  // Records from the plug on: writing stops at the first that fails.
+  ASSERT_TRUE(ce::usb::startCapture("/dev/full", error)) << error;
+  plugFake();
+  unplugAll();
+  EXPECT_FALSE(ce::usb::stopCapture(error));
+  EXPECT_EQ(error.rfind("cannot write the capture /dev/full: No space left on device", 0), 0u)
+      << error;
+
+  // The next capture starts clean.
+  const auto file = folder / "usb.pcap";
+  ASSERT_TRUE(ce::usb::startCapture(file, error)) << error;
+  plugFake();
+  unplugAll();
+  EXPECT_TRUE(ce::usb::stopCapture(error)) << error;
+  EXPECT_GT(std::filesystem::file_size(file), 24u);
 }
 
 }  // namespace

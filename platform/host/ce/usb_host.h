@@ -79,8 +79,9 @@ bool waitIdle(uint32_t deviceMs);
 // Whether the client driver accepted the device (after waitIdle).
 bool accepted(int id);
 
-// Capture every transfer to a pcap file in the Linux usbmon format.
+// Capture every transfer to a pcap file in the Linux usbmon format. Stopping says, naming the
+// file, when part of the capture could not be written.
 bool startCapture(const std::filesystem::path& file, std::string& error);
-void stopCapture();
+bool stopCapture(std::string& error);
 
 }  // namespace ce::usb
