@@ -48,8 +48,7 @@ void accuracySection(std::string& out, std::span<const AccuracyResult> accuracie
       "| measurement | grid | mean | p95 | max |\n|---|---|---|---|---|\n";
   int number = 0;
   for (const AccuracyResult& a : accuracies) {
-    std::string name = std::to_string(++number) +
-                       (a.reference ? ": after calibration" : ": before calibration (no table)");
+    std::string name = std::to_string(++number) + ": " + measurementName(a);
     std::string grid = std::to_string(a.grid) + " x " + std::to_string(a.grid);
     out += "| " + name + " | " + grid + " | " + statsCells(a.stats) + "\n";
     if (a.reference) {
