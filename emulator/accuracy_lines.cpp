@@ -117,7 +117,7 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       // The pen touches the pixel's centre.
       double error = std::hypot(landed->first - (px + 0.5), landed->second - (py + 0.5));
       errors.push_back(error);
-      result.points.push_back({px, py, error});
+      result.points.push_back({px, py, {landed->first, landed->second}, error});
       ce::trace::emit("accuracy", "pen " + where +
                                       format(" landed %.2f,%.2f error %.2f px", landed->first,
                                              landed->second, error));

@@ -37,13 +37,16 @@ std::optional<AffineReference> affineReference(const TableParameters& table,
   if (!map) return std::nullopt;
 
   ce::device::PanelModel noiseFree({profile->warp, 0.0}, width, height, 0);
+  AffineReference reference{*map, {}, {}};
   std::vector<double> errors;
   for (const AccuracyPoint& p : points) {
     const ce::device::RawReading raw = noiseFree.read(p.px, p.py);
     const Point2 landed = (*map)({double(raw.x), double(raw.y)});
     errors.push_back(std::hypot(landed.x - (p.px + 0.5), landed.y - (p.py + 0.5)));
+    reference.points.push_back({p.px, p.py, landed, errors.back()});
   }
-  return AffineReference{*map, summarize(errors)};
+  reference.stats = summarize(errors);
+  return reference;
 }
 
 }  // namespace ce::cesim

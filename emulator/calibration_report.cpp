@@ -1,6 +1,9 @@
 #include "calibration_report.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include <device/panel_model.h>
 
@@ -48,8 +51,7 @@ void accuracySection(std::string& out, std::span<const AccuracyResult> accuracie
       "| measurement | grid | mean | p95 | max |\n|---|---|---|---|---|\n";
   int number = 0;
   for (const AccuracyResult& a : accuracies) {
-    std::string name = std::to_string(++number) +
-                       (a.reference ? ": after calibration" : ": before calibration (no table)");
+    std::string name = std::to_string(++number) + ": " + measurementName(a);
     std::string grid = std::to_string(a.grid) + " x " + std::to_string(a.grid);
     out += "| " + name + " | " + grid + " | " + statsCells(a.stats) + "\n";
     if (a.reference) {
@@ -58,6 +60,52 @@ void accuracySection(std::string& out, std::span<const AccuracyResult> accuracie
     }
   }
   out += "\n";
+}
+
+// A file name as a Markdown link target: what is not safe in a URL percent-encoded.
+std::string linkTarget(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || std::strchr("-._~", c)) {
+      out += char(c);
+    } else {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", c);
+      out += code;
+    }
+  }
+  return out;
+}
+
+std::string image(const std::string& text, const std::string& file) {
+  return "![" + text + "](" + linkTarget(file) + ")";
+}
+
+// Two pictures a row: before and after calibration side by side.
+constexpr size_t kPicturesPerRow = 2;
+
+void picturesSection(std::string& out, const ReportInput& in) {
+  if (in.pictures.accuracies.size() != in.accuracies.size() || in.accuracies.empty()) return;
+  out += "## Where the touches land\n\n";
+  out +=
+      "One picture per `accuracy` line, PNG here and SVG of the same name beside it. The grey "
+      "outline is the screen; each dark dot is a pen pixel of the grid, and the line from it "
+      "ends where the pointer landed: its length is the error magnified by the factor in the "
+      "picture's title, its colour the error's size on the scale beneath. The grey crosses are "
+      "the nine calibration targets. After a calibration a second panel shows the affine "
+      "reference's landings from the same pens, with the same magnification and colours.\n\n";
+  for (size_t first = 0; first < in.accuracies.size(); first += kPicturesPerRow) {
+    const size_t end = std::min(first + kPicturesPerRow, in.accuracies.size());
+    std::string names = "|", rule = "|", images = "|";
+    for (size_t k = first; k < end; ++k) {
+      std::string name = std::to_string(k + 1) + ": " + measurementName(in.accuracies[k]);
+      if (in.accuracies[k].reference) name += ", beside the affine reference";
+      names += " " + name + " |";
+      rule += "---|";
+      images += " " + image(name, in.pictures.accuracies[k]) + " |";
+    }
+    out += names + "\n" + rule + "\n" + images + "\n\n";
+  }
 }
 
 void referenceSection(std::string& out, std::span<const AccuracyResult> accuracies) {
@@ -121,6 +169,18 @@ void tableSection(std::string& out, const TableParameters& table) {
   out += "\n";
 }
 
+void tablePictureSection(std::string& out, const std::string& picture) {
+  if (picture.empty()) return;
+  out += image("The linearization table in raw readings", picture) + "\n\n";
+  out +=
+      "The same table in the panel's raw readings, raw y growing downward as on the screen. "
+      "The grey straight grid is what an affine panel would read: the affine fit of the nine "
+      "targets' readings to their grid positions. The orange grid is the table, its departure "
+      "from the straight grid magnified by the factor in the picture's title: the panel's warp, "
+      "which the affine reference cannot follow. The black dots are the entries' readings as "
+      "they are, the rings the nine targets numbered as above.\n";
+}
+
 }  // namespace
 
 std::string accuracySummary(std::span<const AccuracyResult> accuracies) {
@@ -139,6 +199,7 @@ std::string calibrationReport(const ReportInput& in) {
   out += "Screen " + std::to_string(in.width) + " x " + std::to_string(in.height) + ", panel " +
          panelText(in.panel) + ".\n\n";
   accuracySection(out, in.accuracies);
+  picturesSection(out, in);
   referenceSection(out, in.accuracies);
   if (!tableWritten(in.table)) {
     out += "## The linearization table\n\nNot written: parameters 00..31 all hold 0.\n";
@@ -146,6 +207,7 @@ std::string calibrationReport(const ReportInput& in) {
   }
   targetsSection(out, in);
   tableSection(out, in.table);
+  tablePictureSection(out, in.pictures.table);
   return out;
 }
 

@@ -3,16 +3,24 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "calibration_reference.h"
 
 namespace ce::cesim {
+
+// The pictures beside the report, as it links them (file names relative to it).
+struct ReportPictures {
+  std::vector<std::string> accuracies;  // one per accuracy result, in order
+  std::string table;                    // empty: not drawn
+};
 
 struct ReportInput {
   int width = 0, height = 0;
   PanelChoice panel;
   TableParameters table{};
   std::span<const AccuracyResult> accuracies;
+  ReportPictures pictures;
 };
 
 // "accuracy after calibration: mean 0.61 px, p95 1.10 px, max 1.40 px (affine reference

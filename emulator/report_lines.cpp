@@ -6,6 +6,9 @@
 
 #include "calibration_report.h"
 #include "line_handlers.h"
+#include "pictures/accuracy_picture.h"
+#include "pictures/picture_files.h"
+#include "pictures/table_picture.h"
 
 namespace ce::cesim {
 
@@ -26,14 +29,44 @@ Outcome perform(Session& s, const sc::ExpectAccuracyRatio& line) {
   return failed(text);
 }
 
+namespace {
+
+// Beside the report: a picture of each accuracy result and, once written, of the table.
+// The report embeds their PNGs; the SVGs lie beside them.
+Outcome writePictures(const std::filesystem::path& report, ReportInput& in) {
+  auto beside = [&](const std::string& what) {
+    return report.parent_path() / pictureName(report, what);
+  };
+  for (size_t k = 0; k < in.accuracies.size(); ++k) {
+    const int number = static_cast<int>(k + 1);
+    const std::filesystem::path base = beside("accuracy-" + std::to_string(number));
+    if (auto error =
+            writeAccuracyPicture(base, {in.width, in.height, in.panel, number, in.accuracies[k]})) {
+      return failed(*error);
+    }
+    in.pictures.accuracies.push_back(base.filename().string() + ".png");
+  }
+  if (tableWritten(in.table)) {
+    const std::filesystem::path base = beside("table");
+    if (auto error = writeTablePicture(base, in.table, in.panel)) return failed(*error);
+    in.pictures.table = base.filename().string() + ".png";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Outcome perform(Session& s, const sc::Report& line) {
   std::optional<TableParameters> table = s.controller.table();
   std::optional<PanelChoice> panel = s.controller.panel();
   if (!table || !panel) return failed("expected a plugged controller to read the table from");
-  std::string file = outputFile(s, line.file).string();
+  const std::filesystem::path path = outputFile(s, line.file);
+  ReportInput input{ce::screen::width(), ce::screen::height(), *panel, *table, s.accuracies, {}};
+  // The pictures first: the report links none that is missing.
+  if (Outcome failure = writePictures(path, input)) return failure;
+  const std::string file = path.string();
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << calibrationReport(
-      ReportInput{ce::screen::width(), ce::screen::height(), *panel, *table, s.accuracies});
+  out << calibrationReport(input);
   out.close();
   if (!out) return failed("cannot write " + file);
   std::printf("%s\n", accuracySummary(s.accuracies).c_str());

@@ -15,13 +15,15 @@ namespace ce::cesim {
 
 struct AccuracyPoint {
   int px = 0, py = 0;  // the pen's pixel
-  double error = 0;    // how far the pointer landed from the pixel's centre
+  Point2 landed;       // the mean pointer position while the pen was down, in pixels
+  double error = 0;    // how far it lies from the pixel's centre
 };
 
 // What an affine fit of the same nine calibration readings would have left at the same
 // pen positions.
 struct AffineReference {
   AffineMap map;
+  std::vector<AccuracyPoint> points;  // the result's pens, landed through the map
   AccuracyStats stats;
 };
 
@@ -31,6 +33,11 @@ struct AccuracyResult {
   AccuracyStats stats;
   std::optional<AffineReference> reference;  // only with a table written
 };
+
+// How the report and its pictures name a result.
+inline std::string measurementName(const AccuracyResult& a) {
+  return a.reference ? "after calibration" : "before calibration (no table)";
+}
 
 struct Session {
   std::filesystem::path stateDir;

@@ -2,6 +2,8 @@
 // of the panel model at the target pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <device/panel_model.h>
@@ -30,7 +32,7 @@ TableParameters tableOn(const std::string& profile) {
 std::vector<AccuracyPoint> pens() {
   std::vector<AccuracyPoint> points;
   for (int y = 20; y < kHeight; y += 40) {
-    for (int x = 20; x < kWidth; x += 40) points.push_back({x, y, 0});
+    for (int x = 20; x < kWidth; x += 40) points.push_back({x, y, {}, 0});
   }
   return points;
 }
@@ -72,6 +74,31 @@ TEST(AffineReference, OnTheIdealPanelTheFitIsTheInverseOfThePanel) {
   EXPECT_NEAR(landed.y, 240, 0.2);
   EXPECT_NEAR(reference->map.a[0][0], kWidth / 3700.0, 1e-3);
   EXPECT_NEAR(reference->map.a[1][1], kHeight / 3650.0, 1e-3);
+}
+
+TEST(AffineReference, KeepsWhereEachPenLandedThroughTheMap) {
+  const std::vector<AccuracyPoint> grid = pens();
+  std::optional<AffineReference> reference =
+      affineReference(tableOn("warped"), {"warped", {}}, kWidth, kHeight, grid);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(reference->points.size(), grid.size());
+  double largest = 0;
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const AccuracyPoint& p = reference->points[k];
+    EXPECT_EQ(p.px, grid[k].px);
+    EXPECT_EQ(p.py, grid[k].py);
+    EXPECT_NEAR(std::hypot(p.landed.x - (p.px + 0.5), p.landed.y - (p.py + 0.5)), p.error, 1e-9);
+    largest = std::max(largest, p.error);
+  }
+  EXPECT_EQ(largest, reference->stats.max);
+  // The centre pen, read without noise, lands where the map sends its reading.
+  const AccuracyPoint& centre = reference->points[6 * 16 + 8];  // pixel 340,260
+  ce::device::PanelModel noiseFree({0.08, 0.0}, kWidth, kHeight, 0);
+  ce::device::RawReading raw = noiseFree.read(centre.px, centre.py);
+  Point2 landed = reference->map({double(raw.x), double(raw.y)});
+  EXPECT_EQ(centre.px, 340);
+  EXPECT_DOUBLE_EQ(centre.landed.x, landed.x);
+  EXPECT_DOUBLE_EQ(centre.landed.y, landed.y);
 }
 
 TEST(AffineReference, NeedsAWrittenTableAndAKnownPanel) {
