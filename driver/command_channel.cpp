@@ -1,8 +1,8 @@
 // The command channel: HID SET_REPORT carrying a CommandReport, HID GET_REPORT fetching
 // a ReplyReport, and the "SP" exchange with its four attempts.
 #include <cstring>
-#include <mutex>
 
+#include "critical_section_hold.h"
 #include "usb_services.h"
 #include "utp_commands.h"
 #include "utpcusb.h"
@@ -27,7 +27,7 @@ void CloseCommandTransfer(UTPCUSB& instance) {
 }  // namespace
 
 BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
-  std::lock_guard<std::mutex> oneTransfer(channelGate.transfer);
+  CriticalSectionHold oneTransfer(channelGate.transfer);
   if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return FALSE;
   CloseCommandTransfer(*this);
   USB_DEVICE_REQUEST setup = {};
@@ -47,7 +47,7 @@ BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
 }
 
 DWORD UTPCUSB::ReceiveReplyReport(BYTE* destination, DWORD capacity) {
-  std::lock_guard<std::mutex> oneTransfer(channelGate.transfer);
+  CriticalSectionHold oneTransfer(channelGate.transfer);
   if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return 0;
   CloseCommandTransfer(*this);
   ReplyReport reply = {};

@@ -9,12 +9,16 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <mutex>
 
 #define UTP_CHANNEL_LEASE_MS 1000
 
 class CommandChannelGate {
  public:
+  CommandChannelGate();
+  ~CommandChannelGate();
+  CommandChannelGate(const CommandChannelGate&) = delete;
+  CommandChannelGate& operator=(const CommandChannelGate&) = delete;
+
   // Returns true once the calling thread owns the channel; false once it is closed.
   bool Acquire();
   bool OwnedByCaller();
@@ -23,10 +27,10 @@ class CommandChannelGate {
   // The instance is going away: nobody waits for a turn any more, and nobody gets one.
   void Close();
 
-  std::mutex transfer;
+  CRITICAL_SECTION transfer;
 
  private:
-  std::mutex state_;
+  CRITICAL_SECTION state_;
   DWORD owner_ = 0;          // thread id, 0 when free
   DWORD since_ = 0;          // tick of the owner's take
   uint64_t nextTicket_ = 0;  // handed to the next thread that has to wait

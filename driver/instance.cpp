@@ -1,17 +1,23 @@
 #include "instance.h"
 
-#include <mutex>
 #include <new>
 
+#include "critical_section_hold.h"
 #include "utpcusb.h"
 
 namespace {
-std::mutex gInstanceGate;
+// Guards the instance pointer for the life of the library.
+struct InstanceGate {
+  InstanceGate() { InitializeCriticalSection(&section); }
+  ~InstanceGate() { DeleteCriticalSection(&section); }
+  CRITICAL_SECTION section;
+};
+InstanceGate gInstanceGate;
 UTPCUSB* gInstance = nullptr;
 }  // namespace
 
 CreateResult CreateInstance(USB_HANDLE device, UTPCUSB** created) {
-  std::lock_guard<std::mutex> hold(gInstanceGate);
+  CriticalSectionHold hold(gInstanceGate.section);
   *created = nullptr;
   if (gInstance != nullptr) return CreateResult::alreadyPresent;
   UTPCUSB* instance = new (std::nothrow) UTPCUSB(device);
@@ -22,7 +28,7 @@ CreateResult CreateInstance(USB_HANDLE device, UTPCUSB** created) {
 }
 
 UTPCUSB* AcquireInstance() {
-  std::lock_guard<std::mutex> hold(gInstanceGate);
+  CriticalSectionHold hold(gInstanceGate.section);
   if (gInstance != nullptr) gInstance->ioUsers.fetch_add(1);
   return gInstance;
 }
@@ -33,7 +39,7 @@ void ReleaseInstance(UTPCUSB* instance) {
 
 void DestroyInstance(UTPCUSB* instance) {
   {
-    std::lock_guard<std::mutex> hold(gInstanceGate);
+    CriticalSectionHold hold(gInstanceGate.section);
     if (gInstance == instance) gInstance = nullptr;
   }
   // Calls waiting for a turn on the channel would only keep the teardown waiting.

@@ -21,12 +21,14 @@ ServiceThread::~ServiceThread() {
   join();
 }
 
-void ServiceThread::join() {
-  if (!impl_->thread || impl_->joined) return;
+bool ServiceThread::join(uint32_t deviceMs) {
+  if (!impl_->thread || impl_->joined) return true;
   const std::shared_ptr<ce::kernel::Waitable> self = impl_->thread;
-  ce::kernel::waitFor(std::span(&self, 1), false, INFINITE,
-                      {"the end of a service thread", impl_->thread->id});
+  if (ce::kernel::waitFor(std::span(&self, 1), false, deviceMs,
+                          {"the end of a thread", impl_->thread->id}) != WAIT_OBJECT_0)
+    return false;
   impl_->joined = true;
+  return true;
 }
 
 bool ServiceThread::isCurrent() const {

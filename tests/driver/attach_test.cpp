@@ -1,6 +1,5 @@
 // Attach, its refusals, teardown, the detach notification and the attach counter.
 #include <cstdio>
-#include <future>
 
 #include "driver_fixture.h"
 #include "utp_control_codes.h"

@@ -1,6 +1,6 @@
 // The command channel byte for byte: setup packets, frames, reply rules, attempts.
-#include <future>
 
+#include "device_thread.h"
 #include "driver_fixture.h"
 #include "utp_commands.h"
 #include "utp_control_codes.h"
@@ -168,17 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandChannelTest, VendorTransferFailIsReportedWithoutWaiting) {
   usb.vendorFails = true;
-  auto attached = std::async(std::launch::async, [&] { return attach(); });
-  ASSERT_EQ(attached.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  DeviceAsync<BOOL> attached([&] { return attach(); });
+  ASSERT_TRUE(attached.ready(10000));
   EXPECT_TRUE(attached.get());
   // Four settings, four attempts each: every send fails at once, every read silently.
   size_t failLines = 0;
   for (const std::string& line : TraceLines("debug")) failLines += line == "Vendor Transfer Fail";
   EXPECT_EQ(failLines, 16u);
 
-  auto sent = std::async(std::launch::async,
-                         [&] { return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1); });
-  ASSERT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  DeviceAsync<IoResult> sent([&] { return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1); });
+  ASSERT_TRUE(sent.ready(10000));
   const IoResult r = sent.get();
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.bytes, 1u);

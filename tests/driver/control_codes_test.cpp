@@ -1,11 +1,9 @@
 // Every control code's results and failure rules, the stream entries and the
 // command channel's turn-taking among clients.
-#include <ce/clock.h>
-
 #include <atomic>
-#include <future>
-#include <thread>
+#include <optional>
 
+#include "device_thread.h"
 #include "driver_fixture.h"
 #include "utp_control_codes.h"
 
@@ -198,14 +196,8 @@ TEST_F(ControlCodesTest, StreamEntriesWithoutDataPath) {
   EXPECT_TRUE(ioctl(UTP_CODE_GET_ROTATION, {}, 1).ok);
 }
 
-// Command channel turn-taking runs at real device speed: the lease is device time.
-class ChannelTurnTest : public DriverTest {
- protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    ce::clock::setSpeed(1);
-  }
-};
+// Command channel turn-taking: the lease is device time.
+using ChannelTurnTest = DriverTest;
 
 TEST_F(ChannelTurnTest, ReplyReadStaysWithItsCommand) {
   usb.controller = [](const Bytes& last) {
@@ -214,29 +206,29 @@ TEST_F(ChannelTurnTest, ReplyReadStaysWithItsCommand) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
   // Another client's exchange waits until this thread has read its reply.
-  auto other = std::async(std::launch::async, [&] {
+  DeviceAsync<bool> other([&] {
     DriverTest::IoResult sent = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1);
     return sent.ok && ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0] == 'P';
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Sleep(20);
   const IoResult mine = ioctl(UTP_CODE_READ_REPLY, {}, 10);
   EXPECT_EQ(mine.bytes, 1u);
   EXPECT_EQ(mine.out[0], 'R');
-  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(other.ready(10000));
   EXPECT_TRUE(other.get());
 }
 
 TEST_F(ChannelTurnTest, ClientThatNeverReadsBlocksOthersOnlyForTheLease) {
   ASSERT_TRUE(attach());
-  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
   const uint32_t start = GetTickCount();
-  auto other = std::async(std::launch::async, [&] {
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  DeviceAsync<bool> other([&] {
     return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1).ok &&
            ioctl(UTP_CODE_READ_REPLY, {}, 10).bytes == 3;
   });
-  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(other.ready(10000));
   EXPECT_TRUE(other.get());
-  EXPECT_GE(GetTickCount() - start, 900u);  // it did wait for the first client
+  EXPECT_GE(GetTickCount() - start, 1000u);  // it waited out the first client's lease
   EXPECT_EQ(HexText(usb.commandsSent().back()), "01 04 01 50 44 0D");
 }
 
@@ -249,20 +241,20 @@ TEST_F(ChannelTurnTest, WaitingLongDoesNotLetAClientCutIntoAnotherExchange) {
   };
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
-  auto exchange = [&](const char* command) {
-    return std::async(std::launch::async, [this, command] {
+  auto exchange = [this](const char* command) {
+    return [this, command] {
       ioctl(UTP_CODE_SEND_COMMAND, Hex(command), 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
-      return ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0];
-    });
+      Sleep(600);
+      return static_cast<BYTE>(ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0]);
+    };
   };
-  auto second = exchange("01 04 01 50 44 0D");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  auto third = exchange("01 04 01 43 52 0D");
-  std::this_thread::sleep_for(std::chrono::milliseconds(850));
+  DeviceAsync<BYTE> second(exchange("01 04 01 50 44 0D"));
+  Sleep(50);
+  DeviceAsync<BYTE> third(exchange("01 04 01 43 52 0D"));
+  Sleep(850);
   EXPECT_EQ(ioctl(UTP_CODE_READ_REPLY, {}, 10).out[0], 'R');
-  ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(second.ready(10000));
+  ASSERT_TRUE(third.ready(10000));
   EXPECT_EQ(second.get(), 'P');
   EXPECT_EQ(third.get(), 'C');
 }
@@ -270,12 +262,11 @@ TEST_F(ChannelTurnTest, WaitingLongDoesNotLetAClientCutIntoAnotherExchange) {
 TEST_F(ChannelTurnTest, ClientWaitingForItsTurnWhenTheDeviceGoesFailsAsGone) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
-  auto waiting = std::async(std::launch::async, [&] {
-    return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  DeviceAsync<IoResult> waiting(
+      [&] { return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1); });
+  Sleep(100);
   EXPECT_TRUE(detach());
-  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(waiting.ready(10000));
   const IoResult r = waiting.get();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
@@ -299,19 +290,17 @@ TEST_F(ControlCodesTest, SettingAndCaptureCodesRunBesideEachOtherAndTheAttach) {
                         {UTP_CODE_CLEAR_QUEUE, {}, 1}};
   std::atomic<bool> attaching{true};
   auto client = [&] {
-    return std::async(std::launch::async, [&] {
-      int wrong = 0;
-      while (attaching) {
-        for (const Call& call : calls) {
-          const IoResult r = ioctl(call.code, call.in, call.outLen);
-          wrong += !r.ok && r.error != ERROR_DEV_NOT_EXIST;  // before the instance exists
-        }
+    int wrong = 0;
+    while (attaching) {
+      for (const Call& call : calls) {
+        const IoResult r = ioctl(call.code, call.in, call.outLen);
+        wrong += !r.ok && r.error != ERROR_DEV_NOT_EXIST;  // before the instance exists
       }
-      return wrong;
-    });
+    }
+    return wrong;
   };
-  auto first = client();
-  auto second = client();
+  DeviceAsync<int> first(client);
+  DeviceAsync<int> second(client);
   EXPECT_TRUE(attach());
   attaching = false;
   EXPECT_EQ(first.get(), 0);
@@ -321,7 +310,7 @@ TEST_F(ControlCodesTest, SettingAndCaptureCodesRunBesideEachOtherAndTheAttach) {
 
 TEST_F(ChannelTurnTest, SettingsPushAndClientExchangesDoNotInterleave) {
   std::atomic<bool> attaching{true};
-  auto client = std::async(std::launch::async, [&] {
+  DeviceAsync<int> client([&] {
     int exchanges = 0;
     while (attaching) {
       // Until the stream device exists the send fails, and there is no reply to read.
@@ -347,8 +336,8 @@ class UnplugDuringReadTest : public DriverTest {
  protected:
   void TearDown() override {
     letTheReadReturn();
-    if (read.valid()) read.wait();
-    if (unplugged.valid()) unplugged.wait();
+    read.reset();
+    unplugged.reset();
     DriverTest::TearDown();
   }
 
@@ -359,39 +348,34 @@ class UnplugDuringReadTest : public DriverTest {
       released_.wait();
       return Hex("01 03 01 30 0D");
     };
-    read = std::async(std::launch::async, [&] { return ioctl(UTP_CODE_READ_REPLY, {}, 10); });
+    read.emplace([&] { return ioctl(UTP_CODE_READ_REPLY, {}, 10); });
     ASSERT_TRUE(Eventually([&] { return reading_.load(); }));
-    unplugged = std::async(std::launch::async, [&] { return detach(); });
+    unplugged.emplace([&] { return detach(); });
     // Once unhooked, new calls find no device.
     ASSERT_TRUE(Eventually(
         [&] { return ioctl(UTP_CODE_GET_ROTATION, {}, 1).error == ERROR_DEV_NOT_EXIST; }));
   }
-  void letTheReadReturn() {
-    if (!releasedSet_) release_.set_value();
-    releasedSet_ = true;
-  }
+  void letTheReadReturn() { released_.open(); }
 
-  std::future<IoResult> read;
-  std::future<BOOL> unplugged;
+  std::optional<DeviceAsync<IoResult>> read;
+  std::optional<DeviceAsync<BOOL>> unplugged;
 
  private:
-  std::promise<void> release_;
-  std::shared_future<void> released_ = release_.get_future().share();
-  bool releasedSet_ = false;
+  DeviceGate released_;
   std::atomic<bool> reading_{false};
 };
 
 TEST_F(UnplugDuringReadTest, UnplugWaitsForControlCodeInFlight) {
   unplugDuringRead();
   // The instance stays until the call in flight has returned.
-  EXPECT_EQ(unplugged.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_FALSE(unplugged->ready(50));
   EXPECT_EQ(liveDelta("stream-devices"), 1);
   letTheReadReturn();
-  const IoResult r = read.get();
+  const IoResult r = read->get();
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.bytes, 3u);
-  ASSERT_EQ(unplugged.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_TRUE(unplugged.get());
+  ASSERT_TRUE(unplugged->ready(10000));
+  EXPECT_TRUE(unplugged->get());
   expectNothingLeft();
 }
 

@@ -1,10 +1,6 @@
 #include "driver_fixture.h"
 
-#include <ce/clock.h>
 #include <ce/trace.h>
-
-#include <chrono>
-#include <thread>
 
 namespace driver_test {
 
@@ -23,16 +19,15 @@ int FindTrace(const char* kind, const std::string& text, int from) {
 }
 
 bool Eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < until) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 10000) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sleep(1);
   }
   return done();
 }
 
 void DriverTest::SetUp() {
-  ce::clock::setSpeed(50);
   ce::trace::clear();
   live_ = std::make_unique<LiveBaseline>();
   image_ = std::make_unique<DriverImage>(build());

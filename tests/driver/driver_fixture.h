@@ -26,7 +26,7 @@ using IoControlFn = BOOL (*)(DWORD, DWORD, PBYTE, DWORD, PBYTE, DWORD, PDWORD);
 std::vector<std::string> TraceLines(const char* kind);
 // Position of the first trace line of `kind` containing `text` at or after `from`, or -1.
 int FindTrace(const char* kind, const std::string& text, int from = 0);
-// Polls `done` on the host for a bounded time.
+// Polls `done` every ms of device time, for at most 10 s of it.
 bool Eventually(const std::function<bool()>& done);
 
 // Live platform objects, counted from the moment the fixture was made.

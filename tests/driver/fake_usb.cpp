@@ -13,7 +13,7 @@ FakeUsb* gCurrent = nullptr;
 int gDeviceToken = 0;
 int gPipeToken = 0;
 
-constexpr auto kBoundedWait = std::chrono::seconds(10);
+constexpr uint32_t kBoundedWaitMs = 10000;  // device time; only a fault reaches it
 
 LPCUSB_DEVICE GetDeviceInfoThunk(USB_HANDLE) {
   return gCurrent->getDeviceInfo();
@@ -177,7 +177,8 @@ bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
 
 bool FakeUsb::waitInterruptsIssued(size_t count) {
   std::unique_lock hold(mutex_);
-  return changed_.wait_for(hold, kBoundedWait, [&] { return interruptsIssued_ >= count; });
+  return changed_.waitFor(hold, kBoundedWaitMs, {"interrupt transfers"},
+                          [&] { return interruptsIssued_ >= count; });
 }
 
 size_t FakeUsb::featureRequests() {
@@ -300,7 +301,7 @@ USB_TRANSFER FakeUsb::issueInterrupt(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID p
   ++interruptsIssued_;
   lastInterruptLength_ = length;
   lastInterruptFlags_ = flags;
-  changed_.notify_all();
+  changed_.notifyAll();
   if (interruptFails) return nullptr;
   Transfer* transfer = newTransfer();
   transfer->routine = routine;

@@ -5,8 +5,9 @@
 
 #include <usbdi.h>
 
+#include <ce/scheduler.h>
+
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -113,7 +114,7 @@ class FakeUsb {
 
   USB_FUNCS funcs_{};
   std::mutex mutex_;
-  std::condition_variable changed_;
+  ce::sched::Condition changed_;
   std::vector<ControlRecord> controls_;
   Bytes lastCommand_;
   std::deque<std::unique_ptr<Transfer>> transfers_;

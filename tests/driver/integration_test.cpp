@@ -8,9 +8,9 @@
 #include <device/touch_controller.h>
 
 #include <atomic>
-#include <future>
 #include <memory>
 
+#include "device_thread.h"
 #include "driver_fixture.h"
 
 namespace driver_test {
@@ -22,7 +22,6 @@ class IntegrationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The stack starts what it keeps for the whole run at its first plug.
-    ce::clock::setSpeed(50);
     DriverImage image(ArmBuild7643());
     plugAndPull(1, 1);
   }
@@ -38,7 +37,6 @@ class IntegrationTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ce::clock::setSpeed(50);
     ce::trace::clear();
     live_ = std::make_unique<LiveBaseline>();
     image_ = std::make_unique<DriverImage>(ArmBuild7643());
@@ -186,7 +184,7 @@ TEST_F(IntegrationTest, UnplugWhileAClientExchangesEndsAndLeavesNothing) {
   ASSERT_TRUE(plug());
   auto ioControl = image_->exported<IoControlFn>("UTP_IOControl");
   std::atomic<int> exchanges{0};
-  auto client = std::async(std::launch::async, [&] {
+  DeviceAsync<DWORD> client([&] {
     BYTE command[] = {0x01, 0x06, 0x01, 0x47, 0x50, 0x33, 0x38, 0x0D};
     for (;;) {
       BYTE reply[10];
@@ -198,7 +196,7 @@ TEST_F(IntegrationTest, UnplugWhileAClientExchangesEndsAndLeavesNothing) {
   });
   ASSERT_TRUE(Eventually([&] { return exchanges > 3; }));
   unplug();
-  ASSERT_EQ(client.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_TRUE(client.ready(10000));
   EXPECT_EQ(client.get(), static_cast<DWORD>(ERROR_DEV_NOT_EXIST));
   expectNothingLeft();
 }

@@ -2,8 +2,8 @@
 // when the report thread ends.
 #include <atomic>
 #include <cstdio>
-#include <future>
 
+#include "device_thread.h"
 #include "driver_fixture.h"
 
 namespace driver_test {
@@ -147,8 +147,7 @@ TEST_F(ReportPumpTest, TransferThatCannotBeIssuedEndsTheThreadNotTheDevice) {
 // The platform ends a terminated thread only at its next wait: a report thread held up
 // past the teardown's wait resumes after its instance was torn down.
 TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
-  std::promise<void> resume;
-  std::shared_future<void> resumed = resume.get_future().share();
+  DeviceGate resumed;
   std::atomic<bool> held{false};
   usb.duringStatus = [&] {
     held = true;
@@ -159,7 +158,7 @@ TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
   ASSERT_TRUE(Eventually([&] { return held.load(); }));
   const size_t issued = usb.interruptsIssued();
   EXPECT_TRUE(detach());
-  resume.set_value();
+  resumed.open();
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
   EXPECT_TRUE(TraceLines("pointer").empty());
   EXPECT_EQ(usb.interruptsIssued(), issued);

@@ -7,8 +7,6 @@
 #include <ce/trace.h>
 #include <ce/windows_host.h>
 
-#include <chrono>
-#include <thread>
 
 namespace installer_test {
 namespace {
@@ -128,10 +126,10 @@ std::vector<std::string> OrdaneProgramTest::messageBoxLines() const {
 }
 
 bool OrdaneProgramTest::waitUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const DWORD start = GetTickCount();
   while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(5);
   }
   return true;
 }

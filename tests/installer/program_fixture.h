@@ -43,7 +43,7 @@ class OrdaneProgramTest : public ::testing::Test {
   // The trace's message box lines so far.
   std::vector<std::string> messageBoxLines() const;
 
-  // Polls until `done` holds, for at most a few seconds of host time.
+  // Polls until `done` holds, for at most 10 s of device time.
   static bool waitUntil(const std::function<bool()>& done);
 
  private:

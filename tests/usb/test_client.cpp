@@ -13,7 +13,7 @@ BOOL onNotify(LPVOID, DWORD code, LPDWORD*, LPDWORD*, LPDWORD*, LPDWORD*) {
   probe.lastCode = code;
   probe.notifyThread = std::this_thread::get_id();
   probe.attachReturnedBeforeNotify = probe.attachReturned;
-  probe.changed.notify_all();
+  probe.changed.notifyAll();
   return code == USB_CLOSE_DEVICE;
 }
 
@@ -35,11 +35,11 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE device, LPCUSB_FUNCS funcs, LPCUSB_IN
   probe.firstInterface = first;
   probe.clientName = clientName ? clientName : u"";
   if (settings) probe.settings = *settings;
-  probe.changed.notify_all();
-  probe.changed.wait(lock, [] { return !probe.holdAttach; });
+  probe.changed.notifyAll();
+  probe.changed.waitFor(lock, ce::sched::kForeverMs, {"a test condition"}, [] { return !probe.holdAttach; });
   funcs->lpRegisterNotificationRoutine(device, onNotify, nullptr);
   *accept = probe.accept;
   probe.attachReturned = true;
-  probe.changed.notify_all();
+  probe.changed.notifyAll();
   return probe.accept;
 }

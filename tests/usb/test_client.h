@@ -2,7 +2,7 @@
 // with the tests through its exported GetTestClientProbe().
 #pragma once
 #include <atomic>
-#include <condition_variable>
+#include <ce/scheduler.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,7 +11,7 @@
 
 struct TestClientProbe {
   std::mutex mutex;
-  std::condition_variable changed;
+  ce::sched::Condition changed;
 
   // Set by the test before the plug.
   bool accept = true;

@@ -5,6 +5,7 @@
 #include <ce/live_counts.h>
 #include <ce/trace.h>
 
+#include "device_thread.h"
 #include "usb_fixture.h"
 
 namespace usbtest {
@@ -219,7 +220,7 @@ TEST_F(TransferTest, ARoutineMayCloseItsOwnTransfer) {
 // CloseTransfer returns only after a routine already running has returned.
 struct SlowRoutine {
   std::mutex mutex;
-  std::condition_variable changed;
+  ce::sched::Condition changed;
   bool entered = false, release = false, left = false;
 };
 
@@ -227,8 +228,8 @@ DWORD slowRoutine(LPVOID param) {
   auto* slow = static_cast<SlowRoutine*>(param);
   std::unique_lock lock(slow->mutex);
   slow->entered = true;
-  slow->changed.notify_all();
-  slow->changed.wait_for(lock, kBound, [&] { return slow->release; });
+  slow->changed.notifyAll();
+  slow->changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return slow->release; });
   slow->left = true;
   return 0;
 }
@@ -241,19 +242,19 @@ TEST_F(TransferTest, CloseTransferWaitsForARunningRoutine) {
       funcs()->lpIssueVendorTransfer(device(), slowRoutine, &slow, 0x2280, &setup, reply, 0);
   {
     std::unique_lock lock(slow.mutex);
-    ASSERT_TRUE(slow.changed.wait_for(lock, kBound, [&] { return slow.entered; }));
+    ASSERT_TRUE(slow.changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return slow.entered; }));
   }
   bool leftWhenClosed = false;
-  std::thread closer([&] {
+  DeviceThread closer([&] {
     funcs()->lpCloseTransfer(transfer);
     std::lock_guard lock(slow.mutex);
     leftWhenClosed = slow.left;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Sleep(20);
   {
     std::lock_guard lock(slow.mutex);
     slow.release = true;
-    slow.changed.notify_all();
+    slow.changed.notifyAll();
   }
   closer.join();
   EXPECT_TRUE(leftWhenClosed);

@@ -2,6 +2,7 @@
 #include <ce/live_counts.h>
 #include <ce/trace.h>
 
+#include "device_thread.h"
 #include "usb_fixture.h"
 
 namespace usbtest {
@@ -54,18 +55,17 @@ TEST_F(UnplugTest, UnplugDuringAttachWaitsForTheAttachToReturn) {
   const int id = ce::usb::plug(fake);
   {
     std::unique_lock lock(probe->mutex);
-    ASSERT_TRUE(probe->changed.wait_for(lock, kBound, [&] { return probe->attachCalls == 1; }));
+    ASSERT_TRUE(probe->changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return probe->attachCalls == 1; }));
   }
-  std::thread unplugger([id] { ce::usb::unplug(id); });
+  DeviceThread unplugger([id] { ce::usb::unplug(id); });
   // Let the unplug get as far as it can while the attach is still running.
-  const auto deadline = std::chrono::steady_clock::now() + kBound;
-  while (!ce::trace::contains("unplug 7643:0001") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const DWORD start = GetTickCount();
+  while (!ce::trace::contains("unplug 7643:0001") && GetTickCount() - start < kBoundMs) Sleep(1);
   EXPECT_TRUE(ce::trace::contains("unplug 7643:0001"));
   {
     std::lock_guard lock(probe->mutex);
     probe->holdAttach = false;
-    probe->changed.notify_all();
+    probe->changed.notifyAll();
   }
   unplugger.join();
   std::lock_guard lock(probe->mutex);

@@ -129,7 +129,7 @@ std::vector<FakeDevice::Request> FakeDevice::requests() {
 
 bool Completion::wait(int count) {
   std::unique_lock lock(mutex);
-  return changed.wait_for(lock, kBound, [&] { return calls >= count; });
+  return changed.waitFor(lock, kBoundMs, {"completions"}, [&] { return calls >= count; });
 }
 
 DWORD onComplete(LPVOID param) {
@@ -137,7 +137,7 @@ DWORD onComplete(LPVOID param) {
   std::lock_guard lock(completion->mutex);
   ++completion->calls;
   completion->thread = std::this_thread::get_id();
-  completion->changed.notify_all();
+  completion->changed.notifyAll();
   return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
+#include <ce/scheduler.h>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -18,7 +18,7 @@
 
 namespace usbtest {
 
-constexpr auto kBound = std::chrono::seconds(20);  // host time; no wait may hang
+constexpr uint32_t kBoundMs = 20000;  // device time; only a fault reaches it
 
 // The descriptors of a HID device 7643/1 with one interrupt IN endpoint 0x81.
 std::vector<uint8_t> deviceDescriptor(uint16_t vendor = 7643, uint16_t product = 1);
@@ -59,7 +59,7 @@ class FakeDevice : public ce::usb::Device {
 // A completion routine's parameter: counts its calls and the thread they ran on.
 struct Completion {
   std::mutex mutex;
-  std::condition_variable changed;
+  ce::sched::Condition changed;
   int calls = 0;
   std::thread::id thread;
   bool wait(int count = 1);

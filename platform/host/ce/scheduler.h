@@ -142,8 +142,9 @@ class ServiceThread {
   ~ServiceThread();  // joins
   ServiceThread(const ServiceThread&) = delete;
   ServiceThread& operator=(const ServiceThread&) = delete;
-  // Blocks until the body has returned; from a device thread other than its own.
-  void join();
+  // Blocks until the body has returned, from a device thread other than its own; false
+  // when `deviceMs` of device time passed first.
+  bool join(uint32_t deviceMs = kForeverMs);
   bool isCurrent() const;
 
  private:
