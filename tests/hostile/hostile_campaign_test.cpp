@@ -2,7 +2,11 @@
 // TAVRIN1.dll, each pulled out at a random moment: during enumeration, the attach and its
 // settings push, the report pump, or programs' exchanges on UTP1:. After every unplug
 // nothing of the driver may be left, no answer may be wrong, and no cycle may hang.
-#include <ce/clock.h>
+// Each controller is a process of its own whose seed chooses both the controller and the
+// schedule, so a seed that fails fails the same way when it is given again.
+//
+// HOSTILE_DEVICES and HOSTILE_FIRST_SEED raise the campaign; HOSTILE_BATCH sets how many
+// controllers one process plugs one after the other.
 #include <ce/trace.h>
 #include <ce/usb_host.h>
 #include <gtest/gtest.h>
@@ -10,29 +14,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "device_thread.h"
 #include "driver_image.h"
 #include "hostile_client.h"
 #include "hostile_device.h"
 #include "live_objects.h"
-#include "watchdog.h"
+#include "seed_sweep.h"
 
 namespace hostile {
 namespace {
 
-// Sanitizers slow every thread down; device time must not outrun them by as much.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int kDevices = 300;
-constexpr double kClockSpeed = 25;
 #else
 constexpr int kDevices = 3000;
-constexpr double kClockSpeed = 100;
 #endif
 constexpr uint64_t kFirstSeed = 20261220;
-constexpr auto kCycleBound = std::chrono::seconds(30);
 constexpr uint32_t kIdleDeviceMs = 600000;
+const char* const kOneBatch = "HostileCampaign.ABatchOfRandomizedControllersLeavesNothing";
 constexpr int kLatestUnplug = 80;  // in requests, packets and exchanges after the plug
 constexpr int kMaxClients = 3;
 
@@ -52,19 +53,9 @@ size_t PointerEvents() {
   return count;
 }
 
-// HOSTILE_SEED=<n> replays the one cycle a failure names.
-std::vector<uint64_t> Seeds() {
-  if (const char* replay = std::getenv("HOSTILE_SEED"); replay != nullptr && *replay != 0)
-    return {std::strtoull(replay, nullptr, 10)};
-  std::vector<uint64_t> seeds;
-  for (int i = 0; i < kDevices; ++i) seeds.push_back(kFirstSeed + static_cast<uint64_t>(i));
-  return seeds;
-}
-
 void RunCycle(uint64_t seed, Totals& totals) {
   const Profile profile = RandomProfile(seed);
-  SCOPED_TRACE("seed " + std::to_string(seed) + " (HOSTILE_SEED=" + std::to_string(seed) +
-               " replays it): " + profile.summary);
+  SCOPED_TRACE("controller " + std::to_string(seed) + ": " + profile.summary);
   ce::trace::clear();
   const campaign::LiveObjects live;
   RandomSource random(seed ^ 0x5DEECE66Du);
@@ -79,8 +70,9 @@ void RunCycle(uint64_t seed, Totals& totals) {
     clients.push_back(std::make_unique<HostileClient>(seed * 31 + i, exchanges));
 
   const int id = ce::usb::plug(device);
-  std::vector<std::thread> threads;
-  for (auto& client : clients) threads.emplace_back([&client, &stop] { client->run(stop); });
+  std::vector<std::unique_ptr<DeviceThread>> threads;
+  for (auto& client : clients)
+    threads.push_back(std::make_unique<DeviceThread>([&client, &stop] { client->run(stop); }));
 
   auto clientsBusy = [&] {
     for (const auto& client : clients)
@@ -90,7 +82,7 @@ void RunCycle(uint64_t seed, Totals& totals) {
   // Until the chosen moment, or until nothing more can happen.
   while (device->served() + exchanges < unplugAt && (clientsBusy() || !ce::usb::waitIdle(0))) {
     device->poke();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Sleep(1);
   }
   const bool attachReturned = ce::trace::contains("attach TAVRIN1.dll");
   const bool duringAttach = !attachReturned && ce::trace::contains("TAVRIN: Had UTPCUSB instance");
@@ -100,7 +92,7 @@ void RunCycle(uint64_t seed, Totals& totals) {
   // and terminated it; the platform then stops it only at its next wait.
   const bool terminated = live.above("threads") > 0;
   stop = true;
-  for (std::thread& thread : threads) thread.join();
+  threads.clear();
   EXPECT_TRUE(ce::usb::waitIdle(kIdleDeviceMs));
 
   const bool accepted = ce::usb::accepted(id);
@@ -133,25 +125,40 @@ void RunCycle(uint64_t seed, Totals& totals) {
   totals.unpluggedDuringAttach += duringAttach;
 }
 
-TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing) {
-  ce::clock::setSpeed(kClockSpeed);
+// The batch of controllers the seed names, one after the other in this process: the
+// controllers seed * batch .. seed * batch + batch - 1 under the schedule of `seed`.
+TEST(HostileCampaign, ABatchOfRandomizedControllersLeavesNothing) {
+  const uint64_t seed = campaign::fromEnvironment("CE_TEST_SCHEDULE_SEED", kFirstSeed);
+  const uint64_t batch = campaign::fromEnvironment("HOSTILE_BATCH", 10);
   driver_test::DriverImage image(driver_test::ArmBuild7643());
   ASSERT_NE(image.module(), nullptr);
-  campaign::Watchdog watchdog(kCycleBound);
   Totals totals;
-  for (const uint64_t seed : Seeds()) {
-    watchdog.arm("hostile cycle with seed " + std::to_string(seed));
-    RunCycle(seed, totals);
+  for (uint64_t controller = seed * batch; controller < (seed + 1) * batch; ++controller) {
+    RunCycle(controller, totals);
     if (::testing::Test::HasFailure()) break;
   }
-  watchdog.disarm();
   std::printf(
       "hostile campaign: %d devices plugged (%d pulled out during the attach), %d accepted, %d "
       "exchanges, %d client calls, %zu pointer events, %d report threads terminated\n",
       totals.plugged, totals.unpluggedDuringAttach, totals.accepted, totals.exchanges, totals.calls,
       totals.pointerEvents, totals.terminatedThreads);
-  ::testing::Test::RecordProperty("devices", totals.plugged);
-  ::testing::Test::RecordProperty("exchanges", totals.exchanges);
+}
+
+TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing) {
+  if (campaign::onTheRealClock()) GTEST_SKIP() << "schedule seeds need the virtual clock";
+  const uint64_t batch = campaign::fromEnvironment("HOSTILE_BATCH", 10);
+  const uint64_t devices = campaign::fromEnvironment("HOSTILE_DEVICES", kDevices);
+  const uint64_t first = campaign::fromEnvironment("HOSTILE_FIRST_SEED", kFirstSeed / batch);
+  const int processes = static_cast<int>((devices + batch - 1) / batch);
+  const auto failures = campaign::sweepSeeds(kOneBatch, first, processes,
+                                             {{"HOSTILE_BATCH", std::to_string(batch)}});
+  for (const campaign::SweepFailure& failure : failures)
+    ADD_FAILURE() << "schedule seed " << failure.seed << " failed (" << failure.how
+                  << "); run it again with\n  " << failure.replay << "\n"
+                  << failure.output;
+  std::printf("hostile campaign: %d processes of %llu controllers from seed %llu, %zu failed\n",
+              processes, static_cast<unsigned long long>(batch),
+              static_cast<unsigned long long>(first), failures.size());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "hostile_client.h"
 
-#include <chrono>
-#include <thread>
 
 #include "utp_commands.h"
 #include "utp_control_codes.h"
@@ -98,7 +96,7 @@ void HostileClient::run(const std::atomic<bool>& stop) {
       return;
     }
     if (stop) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    Sleep(1);
   }
   busy_ = true;
   const int steps = random_.between(0, kMaxSteps);

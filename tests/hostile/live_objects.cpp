@@ -2,8 +2,7 @@
 
 #include <ce/live_counts.h>
 
-#include <chrono>
-#include <thread>
+#include <windows.h>
 
 namespace campaign {
 namespace {
@@ -14,7 +13,7 @@ const char* const kWatched[] = {"threads",
                                 "stream-devices",
                                 "device-handles",
                                 "usb-unknown-handles"};
-constexpr auto kThreadGrace = std::chrono::seconds(10);
+constexpr DWORD kThreadEndMs = 10000;  // device time
 }  // namespace
 
 LiveObjects::LiveObjects() {
@@ -26,10 +25,10 @@ int64_t LiveObjects::above(const char* name) const {
 }
 
 std::string LiveObjects::leftOver() const {
-  const auto until = std::chrono::steady_clock::now() + kThreadGrace;
+  const DWORD start = GetTickCount();
   while (ce::live::count("threads") > baseline_.at("threads") &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         GetTickCount() - start < kThreadEndMs)
+    Sleep(1);
   std::string text;
   for (const char* name : kWatched) {
     const int64_t extra = ce::live::count(name) - baseline_.at(name);

@@ -1,9 +1,12 @@
 // Eight programs exchange their own commands on UTP1: and change settings while the
 // controller streams touch reports at 1 kHz and is unplugged and plugged in again a
 // hundred times. Every reply a program reads must be the reply to its own command, and
-// after the last unplug nothing of the driver may be left.
+// after the last unplug nothing of the driver may be left. The same run is then made under
+// hundreds of schedule seeds, each in a process of its own.
+//
+// STRESS_CLIENTS and STRESS_REPLUGS raise the counts of one run; STRESS_SEEDS and
+// STRESS_FIRST_SEED the seeds the sweep gives it (STRESS_SWEEP_REPLUGS its replugs).
 #include <ce/scheduler.h>
-#include <ce/clock.h>
 #include <ce/trace.h>
 #include <ce/usb_host.h>
 #include <gtest/gtest.h>
@@ -12,26 +15,23 @@
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "device_thread.h"
 #include "driver_image.h"
 #include "live_objects.h"
+#include "seed_sweep.h"
 #include "stress_client.h"
 #include "tag_revealing_controller.h"
 #include "utp_commands.h"
-#include "watchdog.h"
 
 namespace stress {
 namespace {
 
-constexpr int kClients = 8;
-constexpr int kPlugs = 100;
 constexpr int kReportsPerSecond = 1000;
-constexpr double kClockSpeed = 10;
-constexpr auto kCycleBound = std::chrono::seconds(60);
 constexpr uint32_t kLongestStayMs = 300;  // device time plugged in after the attach
 constexpr BYTE kFirstClientIndex = 0x50;
+const char* const kOneRun = "StressChannel.EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz";
 
 // Tags of the driver's own "SP" pushes at attach, for every value the clients may set.
 std::set<uint8_t> PushTags() {
@@ -45,10 +45,10 @@ std::set<uint8_t> PushTags() {
 
 // Each client its own parameter and value, chosen so that no two commands of the test,
 // the driver's included, share a reply tag.
-std::vector<ClientPlan> MakePlans() {
+std::vector<ClientPlan> MakePlans(int clients) {
   std::set<uint8_t> taken = PushTags();
   std::vector<ClientPlan> plans;
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < clients; ++i) {
     ClientPlan plan{};
     plan.index = static_cast<BYTE>(kFirstClientIndex + i);
     plan.getCommand = campaign::GetParameterCommand(plan.index);
@@ -72,16 +72,16 @@ size_t PointerEvents() {
 
 // Until the stack has run USBDeviceAttach; true when the driver took the device.
 bool AttachAccepted(int id) {
-  while (!ce::trace::contains("attach TAVRIN1.dll accepted="))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!ce::trace::contains("attach TAVRIN1.dll accepted=")) Sleep(1);
   return ce::usb::accepted(id);
 }
 
 TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
-  ce::clock::setSpeed(kClockSpeed);
+  const int clientCount = static_cast<int>(campaign::fromEnvironment("STRESS_CLIENTS", 8));
+  const int plugs = static_cast<int>(campaign::fromEnvironment("STRESS_REPLUGS", 100));
   driver_test::DriverImage image(driver_test::ArmBuild7643());
   ASSERT_NE(image.module(), nullptr);
-  const std::vector<ClientPlan> plans = MakePlans();
+  const std::vector<ClientPlan> plans = MakePlans(clientCount);
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   ce::device::ControllerConfig config;
@@ -93,21 +93,20 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
   auto device = std::make_shared<TagRevealingController>(controller);
 
   const campaign::LiveObjects live;
-  campaign::Watchdog watchdog(kCycleBound);
   std::atomic<bool> stop{false};
   std::vector<std::unique_ptr<StressClient>> clients;
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kClients; ++i) {
+  std::vector<std::unique_ptr<DeviceThread>> threads;
+  for (int i = 0; i < clientCount; ++i) {
     clients.push_back(std::make_unique<StressClient>(plans[i], i));
-    threads.emplace_back([client = clients.back().get(), &stop] { client->run(stop); });
+    threads.push_back(std::make_unique<DeviceThread>(
+        [client = clients.back().get(), &stop] { client->run(stop); }));
   }
 
   controller->penDown(320, 240);
   size_t pointerEvents = 0;
   uint32_t pumpedMs = 0;  // device time plugged in after the attach
   int accepted = 0;
-  for (int plug = 0; plug < kPlugs; ++plug) {
-    watchdog.arm("stress plug " + std::to_string(plug));
+  for (int plug = 0; plug < plugs; ++plug) {
     ce::trace::clear();
     const int id = ce::usb::plug(device);
     accepted += AttachAccepted(id);
@@ -117,13 +116,11 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
     ce::usb::unplug(id);
     pointerEvents += PointerEvents();
   }
-  watchdog.arm("stress clients' end");
   stop = true;
-  for (std::thread& thread : threads) thread.join();
+  threads.clear();
   controller->penUp();
-  watchdog.disarm();
 
-  EXPECT_EQ(accepted, kPlugs);
+  EXPECT_EQ(accepted, plugs);
   EXPECT_EQ(live.leftOver(), "");
   campaign::StreamClient probe;
   EXPECT_FALSE(probe.open());
@@ -142,8 +139,22 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
   std::printf(
       "stress: %d plugs, %d replies checked, %d empty, %d setting calls, %zu pointer events "
       "(%.0f reports a second of device time attached)\n",
-      kPlugs, checked, empty, settings, pointerEvents,
+      plugs, checked, empty, settings, pointerEvents,
       static_cast<double>(pointerEvents / 2) * 1000.0 / std::max<uint32_t>(pumpedMs, 1));
+}
+
+TEST(StressChannel, KeepsEveryReplyWithItsCommandUnderHundredsOfSchedules) {
+  if (campaign::onTheRealClock()) GTEST_SKIP() << "schedule seeds need the virtual clock";
+  const uint64_t first = campaign::fromEnvironment("STRESS_FIRST_SEED", 1);
+  const int seeds = static_cast<int>(campaign::fromEnvironment("STRESS_SEEDS", 200));
+  const std::string replugs = std::to_string(campaign::fromEnvironment("STRESS_SWEEP_REPLUGS", 10));
+  const auto failures = campaign::sweepSeeds(kOneRun, first, seeds, {{"STRESS_REPLUGS", replugs}});
+  for (const campaign::SweepFailure& failure : failures)
+    ADD_FAILURE() << "schedule seed " << failure.seed << " failed (" << failure.how
+                  << "); run it again with\n  " << failure.replay << "\n"
+                  << failure.output;
+  std::printf("stress: %d schedule seeds from %llu, %zu failed\n", seeds,
+              static_cast<unsigned long long>(first), failures.size());
 }
 
 }  // namespace

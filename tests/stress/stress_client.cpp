@@ -1,8 +1,5 @@
 #include "stress_client.h"
 
-#include <chrono>
-#include <thread>
-
 #include "utp_commands.h"
 #include "utp_control_codes.h"
 
@@ -20,7 +17,7 @@ bool Gone(const campaign::IoResult& r) {
 void StressClient::run(const std::atomic<bool>& stop) {
   while (!stop && fault_.empty()) {
     if (!stream_.open()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Sleep(1);
       continue;
     }
     if (exchange(false) && exchange(true) && changeSetting()) continue;
