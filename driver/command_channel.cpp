@@ -2,7 +2,6 @@
 // a ReplyReport, and the "SP" exchange with its four attempts.
 #include <cstring>
 
-#include "critical_section_hold.h"
 #include "usb_services.h"
 #include "utp_commands.h"
 #include "utpcusb.h"
@@ -27,7 +26,6 @@ void CloseCommandTransfer(UTPCUSB& instance) {
 }  // namespace
 
 BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
-  CriticalSectionHold oneTransfer(channelGate.transfer);
   if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return FALSE;
   CloseCommandTransfer(*this);
   USB_DEVICE_REQUEST setup = {};
@@ -42,12 +40,13 @@ BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
     NKDbgPrintfW(TEXT("Vendor Transfer Fail\r\n"));
     return FALSE;
   }
+  channelGate.Sent();
   WaitForSingleObject(commandEvent, INFINITE);
   return TRUE;
 }
 
 DWORD UTPCUSB::ReceiveReplyReport(BYTE* destination, DWORD capacity) {
-  CriticalSectionHold oneTransfer(channelGate.transfer);
+  if (!channelGate.TakeReply()) return 0;
   if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return 0;
   CloseCommandTransfer(*this);
   ReplyReport reply = {};
@@ -72,13 +71,19 @@ BOOL UTPCUSB::SetParameter(BYTE index, WORD value) {
   CommandReport report;
   const DWORD length = BuildSetParameterReport(report, index, value);
   for (int attempt = 0; attempt < TAVRIN_SET_PARAMETER_ATTEMPTS; ++attempt) {
-    // The command and the read of its reply belong together.
-    if (!channelGate.Acquire()) return FALSE;
+    // The command and the read of its reply belong together: the reply is read only while
+    // the channel is still this exchange's.
+    if (!channelGate.AcquireWithTransfer()) return FALSE;
     SendCommandReport(reinterpret_cast<const BYTE*>(&report), length);
+    channelGate.UnlockTransfer();
     BYTE reply[TAVRIN_SET_PARAMETER_CAPACITY] = {};
     Sleep(TAVRIN_SET_PARAMETER_WAIT_MS);
-    const DWORD n = ReceiveReplyReport(reply, sizeof(reply));
-    channelGate.Release();
+    DWORD n = 0;
+    if (channelGate.LockTransferAsOwner()) {
+      n = ReceiveReplyReport(reply, sizeof(reply));
+      channelGate.Release();
+      channelGate.UnlockTransfer();
+    }
     if (IsAcknowledgement(reply, n)) return TRUE;
   }
   return FALSE;

@@ -3,13 +3,13 @@
 #include "critical_section_hold.h"
 
 CommandChannelGate::CommandChannelGate() {
-  InitializeCriticalSection(&transfer);
+  InitializeCriticalSection(&transfer_);
   InitializeCriticalSection(&state_);
 }
 
 CommandChannelGate::~CommandChannelGate() {
   DeleteCriticalSection(&state_);
-  DeleteCriticalSection(&transfer);
+  DeleteCriticalSection(&transfer_);
 }
 
 bool CommandChannelGate::Acquire() {
@@ -45,9 +45,37 @@ bool CommandChannelGate::Acquire() {
   }
 }
 
-bool CommandChannelGate::OwnedByCaller() {
-  CriticalSectionHold hold(state_);
-  return owner_ == GetCurrentThreadId();
+bool CommandChannelGate::LockTransferAsOwner() {
+  EnterCriticalSection(&transfer_);
+  bool owner;
+  {
+    CriticalSectionHold hold(state_);
+    owner = !closed_ && owner_ == GetCurrentThreadId();
+  }
+  if (!owner) LeaveCriticalSection(&transfer_);
+  return owner;
+}
+
+bool CommandChannelGate::AcquireWithTransfer() {
+  for (;;) {
+    if (!Acquire()) return false;
+    if (LockTransferAsOwner()) return true;
+  }
+}
+
+void CommandChannelGate::UnlockTransfer() {
+  LeaveCriticalSection(&transfer_);
+}
+
+void CommandChannelGate::Sent() {
+  replyFor_ = GetCurrentThreadId();
+}
+
+bool CommandChannelGate::TakeReply() {
+  const DWORD self = GetCurrentThreadId();
+  if (replyFor_ != 0 && replyFor_ != self) return false;
+  replyFor_ = 0;
+  return true;
 }
 
 void CommandChannelGate::Release() {

@@ -106,14 +106,17 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
       // Without an output buffer nothing is sent: the caller could not be told anything.
       if (inLen < 1 || inLen > UTP_COMMAND_REPORT_MAX || outLen < 1) return Fail(actualOut);
       // The channel stays with this thread until it reads the reply (code 14).
-      if (!channelGate.Acquire()) return DeviceGone();
+      if (!channelGate.AcquireWithTransfer()) return DeviceGone();
       SendCommandReport(in, inLen);
+      channelGate.UnlockTransfer();
       return ReturnByte(1, out, outLen, actualOut);
     case UTP_CODE_READ_REPLY: {
       if (outLen < 1) return Fail(actualOut);
-      if (!channelGate.OwnedByCaller() && !channelGate.Acquire()) return DeviceGone();
+      if (!channelGate.LockTransferAsOwner() && !channelGate.AcquireWithTransfer())
+        return DeviceGone();
       const DWORD n = ReceiveReplyReport(out, outLen);
       channelGate.Release();
+      channelGate.UnlockTransfer();
       return Succeed(actualOut, n);
     }
 

@@ -38,6 +38,7 @@ class UTPCUSB {
   DWORD ReportThread();
   void ReleasePointer();
 
+  // With the channel's transfer lock held.
   BOOL SendCommandReport(const BYTE* report, DWORD length);
   DWORD ReceiveReplyReport(BYTE* destination, DWORD capacity);
   BOOL SetParameter(BYTE index, WORD value);

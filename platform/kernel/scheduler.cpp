@@ -2,6 +2,8 @@
 // the waits of the scenario runner. The virtual processor's steps are scheduler_core.cpp.
 #include <ce/clock.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -54,7 +56,9 @@ void freezeLocked(Core& c) {
   if (c.frozen) return;
   c.frozen = true;
   if (!c.configured) settingsFromEnvironment(c);
-  if (c.virtualTime) startRunawayWatch();
+  if (!c.virtualTime) return;
+  c.processor = sched_getcpu();
+  startRunawayWatch();
 }
 
 // Under the lock, the running thread: gives the processor to a ready thread that should
@@ -72,25 +76,32 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   }
   if (c.settings.seed) {
     // Priority change points: now and then the thread loses the processor here, to
-    // another ready thread or, as if higher-priority work took it, for a while.
+    // another ready thread or, as if higher-priority work took it, for a while. Nothing
+    // is above the time-critical priority but the hardware, which is never held up.
     const uint64_t r = draw(c);
+    const int priority = self.priority.load(std::memory_order_relaxed);
     if (best && r % 61 == 0) {
       give = true;
-    } else if (!self.outsideActor && r % 2039 == 1) {
+    } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {
       static constexpr int64_t kStallsUs[] = {1'000, 20'000, 300'000, 1'200'000, 2'500'000};
       const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
       self.label = WaitLabel{"a seeded stall"};
       self.state = TaskState::blocked;
       insertTimed(c, self, now + kStallsUs[(r >> 16) % std::size(kStallsUs)]);
-      runNext(c, false);
-      waitTurn(c, self, lock);
+      switchTo(runNext(c, false), self, lock);
       return;
     }
   }
   if (!give) return;
   makeReady(c, self);
-  runNext(c, false);
-  waitTurn(c, self, lock);
+  switchTo(runNext(c, false), self, lock);
+}
+
+// Under the lock, a thread that is ready: it waits for the processor, taking it itself when
+// nobody has it.
+void queueForTheProcessor(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
+  makeReady(c, self);
+  switchTo(c.running ? nullptr : runNext(c, false), self, lock);
 }
 
 }  // namespace
@@ -103,9 +114,8 @@ void adopt(Task& task) {
   freezeLocked(c);
   c.tasks.push_back(&task);
   if (!c.virtualTime) return;
-  makeReady(c, task);
-  if (!c.running) runNext(c, false);
-  waitTurn(c, task, lock);
+  keepToTheProcessor(c);
+  queueForTheProcessor(c, task, lock);
 }
 
 Task& self() {
@@ -122,20 +132,21 @@ void created(Task& task) {
 
 void begin(Task& task) {
   Core& c = core();
-  std::unique_lock lock(c.lock);
-  if (c.virtualTime) waitTurn(c, task, lock);
+  if (!c.virtualTime) return;
+  keepToTheProcessor(c);
+  task.turn.acquire();
 }
 
 void end(Task& task) {
   Core& c = core();
-  std::lock_guard lock(c.lock);
+  std::unique_lock lock(c.lock);
   std::erase(c.tasks, &task);
   if (!c.virtualTime) return;
   if (task.state == TaskState::ready) unlinkReady(c, task);  // never began
   removeTimed(c, task);
   const bool wasRunning = c.running == &task;
   task.state = TaskState::done;
-  if (wasRunning) runNext(c, false);
+  if (wasRunning) wake(runNext(c, false), lock);
 }
 
 void call(const char* name) {
@@ -166,12 +177,11 @@ void yield() {
   Task& t = self();
   std::unique_lock lock(c.lock);
   makeReady(c, t);
-  runNext(c, false);
-  waitTurn(c, t, lock);
+  switchTo(runNext(c, false), t, lock);
 }
 
 CallScope::CallScope(const char* name) {
-  switchPoint(name);
+  if (tCallDepth == 0) switchPoint(name);
   ++tCallDepth;
 }
 
@@ -280,10 +290,8 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   if (deadlineUs != kForever) insertTimed(c, t, deadlineUs);
   t.state = TaskState::blocked;
   lock.unlock();
-  runNext(c, true);
-  waitTurn(c, t, coreLock);
+  switchTo(runNext(c, true), t, coreLock);
   const bool notified = !t.timedOut;
-  coreLock.unlock();
   lock.lock();
   return notified;
 }
@@ -294,13 +302,13 @@ void Condition::notifyOne() {
     real_.notify_one();
     return;
   }
-  std::lock_guard lock(c.lock);
+  std::unique_lock lock(c.lock);
   if (Task* t = Task::front(*this)) {
     Task::unlink(*this, *t);
     removeTimed(c, *t);
     makeReady(c, *t);
     // A host thread of no device woke it while the processor was idle.
-    if (!c.running) runNext(c, false);
+    if (!c.running) wake(runNext(c, false), lock);
   }
 }
 
@@ -310,7 +318,7 @@ void Condition::notifyAll() {
     real_.notify_all();
     return;
   }
-  std::lock_guard lock(c.lock);
+  std::unique_lock lock(c.lock);
   bool woke = false;
   while (Task* t = Task::front(*this)) {
     Task::unlink(*this, *t);
@@ -318,7 +326,7 @@ void Condition::notifyAll() {
     makeReady(c, *t);
     woke = true;
   }
-  if (woke && !c.running) runNext(c, false);
+  if (woke && !c.running) wake(runNext(c, false), lock);
 }
 
 int64_t nowUs() {
@@ -333,7 +341,6 @@ void enter(const std::string& name, int priority) {
   std::lock_guard lock(c.lock);
   t.name = name;
   t.priority = priority;
-  t.outsideActor = priority <= kHardwarePriority;
 }
 
 void sleep(uint32_t deviceMs) {
@@ -351,8 +358,7 @@ void settle() {
   t.idleOnly = true;
   t.idleSince = c.virtualNowUs.load(std::memory_order_relaxed);
   makeReady(c, t);
-  runNext(c, false);
-  waitTurn(c, t, lock);
+  switchTo(runNext(c, false), t, lock);
   t.idleOnly = false;
 }
 
@@ -373,10 +379,10 @@ Outside::Outside() {
   Core& c = core();
   if (!c.virtualTime) return;
   Task& t = self();
-  std::lock_guard lock(c.lock);
+  std::unique_lock lock(c.lock);
   t.state = TaskState::outside;
   ++c.outside;
-  runNext(c, false);
+  wake(runNext(c, false), lock);
 }
 
 Outside::~Outside() {
@@ -385,9 +391,7 @@ Outside::~Outside() {
   Task& t = self();
   std::unique_lock lock(c.lock);
   --c.outside;
-  makeReady(c, t);
-  if (!c.running) runNext(c, false);
-  waitTurn(c, t, lock);
+  queueForTheProcessor(c, t, lock);
 }
 
 double worstLagMs() {

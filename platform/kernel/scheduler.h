@@ -3,7 +3,7 @@
 #include <ce/scheduler.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <semaphore>
 #include <string>
 
 namespace ce::sched::detail {
@@ -15,7 +15,6 @@ struct Task {
   uint32_t threadId = 0;
   std::atomic<int> priority{3};  // THREAD_PRIORITY_NORMAL
   bool housekeeping = false;
-  bool outsideActor = false;  // the hardware and the scenario: never stalled by a seed
 
   // Under the scheduler's lock.
   TaskState state = TaskState::created;
@@ -32,7 +31,7 @@ struct Task {
   WaitLabel label{nullptr};
   bool idleOnly = false;
   int64_t idleSince = 0;
-  std::condition_variable turn;
+  std::binary_semaphore turn{0};  // released when the thread is given the processor
 
   // Read by the runaway watch without the lock.
   std::atomic<const char*> lastCall{nullptr};

@@ -2,6 +2,8 @@
 // the hand-over of the processor.
 #include "kernel/scheduler_core.h"
 
+#include <sched.h>
+
 #include <climits>
 
 namespace ce::sched::detail {
@@ -105,17 +107,36 @@ Task* choose(Core& c, bool mayDeadlock) {
 
 }  // namespace
 
-void runNext(Core& c, bool mayDeadlock) {
+Task* runNext(Core& c, bool mayDeadlock) {
   Task* next = choose(c, mayDeadlock);
   c.running = next;
-  if (!next) return;
-  next->state = TaskState::running;
-  c.sliceStart = c.virtualNowUs.load(std::memory_order_relaxed);
-  next->turn.notify_one();
+  if (next) {
+    next->state = TaskState::running;
+    c.sliceStart = c.virtualNowUs.load(std::memory_order_relaxed);
+  }
+  return next;
 }
 
-void waitTurn(Core& c, Task& t, std::unique_lock<std::mutex>& lock) {
-  while (c.running != &t) t.turn.wait(lock);
+// The thread chosen sleeps on its own semaphore, so waking it costs the host one signal,
+// and nobody waits for the lock the waker still holds.
+void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  if (next == &self) return;
+  if (next) next->turn.release();
+  self.turn.acquire();
+}
+
+void wake(Task* next, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  if (next) next->turn.release();
+}
+
+void keepToTheProcessor(Core& c) {
+  if (c.processor < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(c.processor, &set);
+  sched_setaffinity(0, sizeof(set), &set);
 }
 
 uint64_t draw(Core& c) {

@@ -36,6 +36,7 @@ struct Core {
   std::vector<Task*> tasks;  // every live device thread, in the order they came
 
   std::atomic<int64_t> virtualNowUs{0};
+  int processor = -1;  // the host processor every device thread runs on
 };
 
 // Never destroyed: device threads still run while the process ends.
@@ -50,12 +51,19 @@ void removeTimed(Core& c, Task& t);
 void wakeDue(Core& c);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);
-// Chooses the next thread (advancing device time when nothing is ready), hands it the
-// processor and returns; with `mayDeadlock`, nothing that could ever run again stops the
-// device. The caller, when it is a device thread that still runs code, then waits for its
-// turn.
-void runNext(Core& c, bool mayDeadlock);
-void waitTurn(Core& c, Task& t, std::unique_lock<std::mutex>& lock);
+// Under the lock: chooses the next thread (advancing device time when nothing is ready) and
+// gives it the processor; with `mayDeadlock`, nothing that could ever run again stops the
+// device. Returns the thread, null when none can run now.
+Task* runNext(Core& c, bool mayDeadlock);
+// With the lock released by `lock`: wakes the chosen thread when it is another one, then
+// waits until `self` has the processor again.
+void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock);
+// With the lock released by `lock`: wakes the chosen thread; the caller does not wait.
+void wake(Task* next, std::unique_lock<std::mutex>& lock);
+// Virtual clock: the calling host thread runs on the device's one host processor from now
+// on. One thread runs at a time anyway, and a hand-over within one host processor costs a
+// fraction of one between two.
+void keepToTheProcessor(Core& c);
 // Next of the seeded generator.
 uint64_t draw(Core& c);
 

@@ -150,13 +150,7 @@ HANDLE handleOf(const std::shared_ptr<Thread>& thread) {
 
 void endIfTerminated() {
   Thread& self = currentThread();
-  if (!self.platformThread) return;
-  bool terminated;
-  {
-    std::lock_guard lock(kernelLock());
-    terminated = self.terminated;
-  }
-  if (terminated) endThisThread();
+  if (self.platformThread && self.terminated) endThisThread();
 }
 
 }  // namespace ce::kernel

@@ -5,6 +5,7 @@
 // get a thread record on first use; they cannot be terminated from another thread. Every
 // thread record is also the scheduler's task of that thread.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -32,7 +33,7 @@ class Thread : public Waitable {
 
   // Under kernelLock.
   DWORD exitCode = STILL_ACTIVE;
-  bool terminated = false;
+  std::atomic<bool> terminated{false};  // set under kernelLock, read also without it
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
   ce::sched::Condition* blockedIn = nullptr;  // a critical section it waits for
