@@ -3,6 +3,7 @@
 #include "calibration_state.h"
 #include "child_button.h"
 #include "command_client.h"
+#include "error_message.h"
 #include "linearization_table.h"
 #include "resource.h"
 #include "screen_units.h"
@@ -12,14 +13,19 @@ void FinishCalibration(HWND window) {
   struct CalibrationState& s = CalibrationState;
   SetCrMode(FALSE);
   BuildLinearizationTable(s.points);
-  // A failed write is not reported: the buttons are offered either way.
-  WriteLinearizationTable(s.points);
+  TableWriteResult written = ReplaceLinearizationTable(s.points);
   s.blinkCount = 0;
   s.active = 0;
   s.pointCount = 0;
+  // Told before the buttons appear, so that none can be pressed under the message.
+  if (written == TABLE_NOT_WRITTEN) ShowError(u"Error to write linearization table.", u"Error!!!");
+  if (written == TABLE_DAMAGED) ShowError(u"Error to restore linearization table.", u"Error!!!");
   int w = ScreenWidth();
   int h = ScreenHeight();
-  s.saveButton = CreateChildButton(window, u"Save", IDC_CALIB_SAVE, w - 130, h - 50);
+  // Only a table written whole may go into the flash.
+  s.saveButton = written == TABLE_WRITTEN
+                     ? CreateChildButton(window, u"Save", IDC_CALIB_SAVE, w - 130, h - 50)
+                     : nullptr;
   s.cancelButton = CreateChildButton(window, u"Canel", IDC_CALIB_CANCEL, w - 130, h - 90);
 }
 

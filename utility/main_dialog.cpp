@@ -3,6 +3,7 @@
 #include "calibration_state.h"
 #include "calibration_window.h"
 #include "command_client.h"
+#include "error_message.h"
 #include "free_draw.h"
 #include "program.h"
 #include "resource.h"
@@ -13,10 +14,6 @@ HINSTANCE ProgramInstance = nullptr;
 WORD RightClickMode = 0;
 
 namespace {
-
-void ShowError(LPCWSTR text, LPCWSTR caption) {
-  MessageBoxW(nullptr, text, caption, MB_OK);
-}
 
 void CloseDevice() {
   if (DeviceHandle == INVALID_HANDLE_VALUE) return;

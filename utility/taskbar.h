@@ -3,10 +3,13 @@
 #include <windows.h>
 
 struct TaskbarState {
-  HWND taskbarWindow;  // the "HHTaskBar" window found at the last hide; null when none
-  RECT savedRect;      // its screen rectangle at the last hide that found one
+  HWND taskbarWindow;  // the "HHTaskBar" window this program hid and has not yet put back
+  RECT savedRect;      // its screen rectangle at the last hide that found it in place
 };
 extern struct TaskbarState TaskbarState;
 
+// Moves the taskbar to 0 x 0 and keeps its place; a taskbar found hidden already is left
+// to whoever hid it.
 void HideTaskbar();
+// Puts back what this program hid, once.
 void RestoreTaskbar();

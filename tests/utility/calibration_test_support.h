@@ -12,6 +12,15 @@ inline POINT TargetPixel(int index) {
   return kPixels[index];
 }
 
+// The table a controller holds before a run: parameter p holds 0x0F00 + p, above every
+// reading a calibration writes.
+inline WORD PreviousTableValue(int p) {
+  return static_cast<WORD>(0x0F00 + p);
+}
+inline void HoldPreviousTable(FakeUtpController& fake) {
+  for (int p = 0; p < 50; ++p) fake.parameters[static_cast<BYTE>(p)] = PreviousTableValue(p);
+}
+
 class CalibrationRunTest : public UtilityTest {
  protected:
   // StartCalibration with a controller that answers everything; the window must open.

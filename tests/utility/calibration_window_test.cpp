@@ -1,6 +1,10 @@
 // The Calibration window: blinking, packets across reads, the three ends of a run and the
 // decision stage with its table, buttons and commands.
+#include <map>
+#include <set>
+
 #include "calibration_test_support.h"
+#include "ce/windows_host.h"
 #include "command_client.h"
 #include "linearization_table.h"
 #include "resource.h"
@@ -176,9 +180,11 @@ TEST_F(CalibrationWindowTest, NineTargetsMakeTheTable) {
   EXPECT_EQ(CalibrationState.currentPoint, 9);
   EXPECT_EQ(CalibrationState.active, 0);
   EXPECT_EQ(CalibrationState.pointCount, 0);
-  std::vector<std::string> commands = CommandsSince(before);
-  ASSERT_EQ(commands.size(), 51u);
-  EXPECT_EQ(commands[0], "R");
+  // "R", the table held so far read, then the new one written.
+  std::vector<std::string> expectedCommands = {"R"};
+  expectedCommands.insert(expectedCommands.end(), 50, "GP");
+  expectedCommands.insert(expectedCommands.end(), 50, "SP");
+  EXPECT_EQ(CommandsSince(before), expectedCommands);
 
   LinearizationTable expected = {};
   for (int k = 0; k < 9; ++k) expected[k] = ReadingsOf(k);
@@ -245,14 +251,62 @@ INSTANTIATE_TEST_SUITE_P(Utility, DecisionTest,
                                            EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CalibrationWindowTest, AFailedWriteStillOffersTheButtons) {
-  StartRun();
-  fake->refuseSetIndex = 0x10;
-  CalibrateAllTargets();
-  EXPECT_EQ(fake->parameters.count(0x0F), 1u);
-  EXPECT_EQ(fake->parameters.count(0x11), 0u);
-  EXPECT_TRUE(IsWindow(CalibrationState.saveButton));
-  EXPECT_TRUE(IsWindow(CalibrationState.cancelButton));
+struct FailedWriteCase {
+  const char* name;
+  std::map<BYTE, std::set<int>> refuseSetComings;
+  int refuseSetIndex;
+  bool answerGet;
+  std::u16string message;
+  bool oldTableKept;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+// A table not written whole is never offered for the flash: the user is told, and only
+// "Canel" is offered, over the table the controller held before.
+class FailedWriteTest : public CalibrationRunTest,
+                        public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWriteTest, TellsTheUserAndOffersOnlyCanel) {
+  const FailedWriteCase& c = GetParam();
+  StartRun();
+  HoldPreviousTable(*fake);
+  fake->refuseSetComings = c.refuseSetComings;
+  fake->refuseSetIndex = c.refuseSetIndex;
+  if (!c.answerGet) fake->silent = {"GP"};
+  MessageBoxWatcher watcher(u"Save");
+  CalibrateAllTargets();
+  EXPECT_EQ(watcher.text(), c.message);
+  EXPECT_FALSE(watcher.sawForbiddenWindow());
+  EXPECT_EQ(CalibrationState.saveButton, nullptr);
+  EXPECT_FALSE(ce::windows::exists(u"Save"));
+  EXPECT_TRUE(IsWindow(CalibrationState.cancelButton));
+  if (c.oldTableKept) {
+    for (int p = 0; p < 50; ++p) {
+      EXPECT_EQ(fake->parameters[static_cast<BYTE>(p)], PreviousTableValue(p)) << "parameter " << p;
+    }
+  }
+  size_t before = fake->calls.size();
+  SendMessageW(window, WM_COMMAND, IDC_CALIB_CANCEL, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, FailedWriteTest,
+    ::testing::Values(
+        FailedWriteCase{"WriteFailsAt10",
+                        {{0x10, {1, 2, 3, 4}}},
+                        -1,
+                        true,
+                        u"Error to write linearization table.",
+                        true},
+        FailedWriteCase{
+            "OldTableUnread", {}, -1, false, u"Error to write linearization table.", true},
+        FailedWriteCase{
+            "PutBackFails", {}, 0x10, true, u"Error to restore linearization table.", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

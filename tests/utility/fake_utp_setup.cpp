@@ -32,8 +32,8 @@ bool WriteKey() {
   return ok;
 }
 
-// Once per process: the device manager keeps UTP1: until the process ends.
-FakeUtpController* Activate() {
+// The module is loaded once per process; the device comes and goes with each plug.
+FakeUtpController* LoadFake() {
   std::filesystem::path host = FAKE_UTP_MODULE;
   ce::image::setRoot(host.parent_path());
   HMODULE module = ce::image::loadHostModule(host, kFakeModule);
@@ -41,22 +41,33 @@ FakeUtpController* Activate() {
   // Through void*: a FARPROC is no FakeUtpController* (*)() to the compiler.
   auto instance = reinterpret_cast<FakeUtpController* (*)()>(
       reinterpret_cast<void*>(GetProcAddressW(module, u"FakeUtpInstance")));
-  if (instance == nullptr || !WriteKey() || ActivateDevice(kFakeKey, 0) == nullptr) {
-    return nullptr;
-  }
-  return instance();
+  return instance == nullptr ? nullptr : instance();
 }
+
+HANDLE activeDevice = nullptr;
 
 }  // namespace
 
 FakeUtpController* ActivateFakeUtp() {
-  static FakeUtpController* active = Activate();
-  if (active == nullptr) return nullptr;
+  static FakeUtpController* fake = LoadFake();
+  if (fake == nullptr) return nullptr;
+  if (activeDevice == nullptr) {
+    if (!WriteKey()) return nullptr;
+    activeDevice = ActivateDevice(kFakeKey, 0);
+    if (activeDevice == nullptr) return nullptr;
+  }
   if (DeviceHandle == INVALID_HANDLE_VALUE) {
     DeviceHandle =
         CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  return DeviceHandle == INVALID_HANDLE_VALUE ? nullptr : active;
+  return DeviceHandle == INVALID_HANDLE_VALUE ? nullptr : fake;
+}
+
+void DeactivateFakeUtp() {
+  if (DeviceHandle != INVALID_HANDLE_VALUE) CloseHandle(DeviceHandle);
+  DeviceHandle = INVALID_HANDLE_VALUE;
+  if (activeDevice != nullptr) DeactivateDevice(activeDevice);
+  activeDevice = nullptr;
 }
 
 HINSTANCE LoadNorvikModule() {

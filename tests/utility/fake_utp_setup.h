@@ -8,5 +8,7 @@
 // Activates the fake driver through the device manager and opens DeviceHandle on UTP1:.
 // Null when any step failed.
 FakeUtpController* ActivateFakeUtp();
+// Closes DeviceHandle and takes UTP1: away again.
+void DeactivateFakeUtp();
 // The Norvik module, whose resources hold the dialog and the accelerators.
 HINSTANCE LoadNorvikModule();

@@ -210,6 +210,53 @@ TEST_F(TaskbarTest, CalibrationHidesItAndEscapeBringsItBack) {
   EXPECT_TRUE(TaskbarInPlace());
 }
 
+// Two programs with full-screen windows over each other, each with its own TaskbarState
+// ("A" is this one, "B" a second Norvik): "+" hides, "-" restores; after each step the
+// taskbar is hidden (h) or in its place (p).
+struct OverlapCase {
+  const char* name;
+  std::vector<std::string> steps;  // "A+", "B-", ...
+  std::string after;               // one of h, p per step
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TaskbarOverlapTest : public ShellTest, public ::testing::WithParamInterface<OverlapCase> {
+ protected:
+  void Step(const std::string& step) {
+    struct TaskbarState& mine = step[0] == 'A' ? TaskbarState : other;
+    std::swap(mine, TaskbarState);
+    if (step[1] == '+') {
+      HideTaskbar();
+    } else {
+      RestoreTaskbar();
+    }
+    std::swap(mine, TaskbarState);
+  }
+  struct TaskbarState other = {};
+};
+
+TEST_P(TaskbarOverlapTest, ComesBackWhenTheLastWindowEnds) {
+  const OverlapCase& c = GetParam();
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    Step(c.steps[i]);
+    EXPECT_EQ(TaskbarInPlace() ? 'p' : 'h', c.after[i]) << "after step " << i << " " << c.steps[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, TaskbarOverlapTest,
+    ::testing::Values(
+        // A calibration left to time out while a second Norvik calibrates.
+        OverlapCase{"FirstEndsFirst", {"A+", "B+", "A-", "B-", "B+", "B-"}, "hhpphp"},
+        OverlapCase{"SecondEndsFirst", {"A+", "B+", "B-", "A-"}, "hhhp"},
+        OverlapCase{"OneProgramTwice", {"A+", "A+", "A-", "A-"}, "hhpp"},
+        // What A gave back once it does not give back again over B's window.
+        OverlapCase{"NothingOwedAfterARestore", {"A+", "A-", "B+", "A+", "A-", "B-"}, "hphhhp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainDialogTest, WithoutATaskbarFreeDrawOpensAndMovesNothing) {
   ProgramInstance = NorvikInstance();
   OpenFreeDraw();

@@ -6,9 +6,13 @@
 #include "ce/clock.h"
 #include "ce/screen.h"
 #include "ce/windows_host.h"
+#include "calibration_state.h"
 #include "command_client.h"
 #include "fake_utp_setup.h"
+#include "free_draw.h"
+#include "main_dialog.h"
 #include "program.h"
+#include "taskbar.h"
 
 std::vector<BYTE> Bytes(const std::string& hex) {
   std::vector<BYTE> out;
@@ -26,10 +30,36 @@ void UtilityTest::SetUp() {
   ce::screen::init(640, 480);
   // The exchanges sleep 50 to 200 ms of device time per attempt.
   ce::clock::setSpeed(50);
+  for (const ce::windows::Info& w : ce::windows::list()) windowsBefore_.insert(w.hwnd);
 }
 
 void UtilityTest::TearDown() {
-  DeviceHandle = INVALID_HANDLE_VALUE;
+  LeaveWindowSystemAsFound();
+  // UTP1: goes too: a test without the driver must not find the last test's.
+  DeactivateFakeUtp();
+  ResetProgramState();
+}
+
+void UtilityTest::LeaveWindowSystemAsFound() {
+  // Top-level windows made since SetUp; DestroyWindow refuses those of other threads.
+  for (const ce::windows::Info& w : ce::windows::list()) {
+    if (w.parent == nullptr && !windowsBefore_.count(w.hwnd)) DestroyWindow(w.hwnd);
+  }
+  // The utility's classes, and the tests' own under the same names.
+  HINSTANCE norvik = NorvikInstance();
+  for (LPCWSTR name : {u"Calibration", u"FreeDraw"}) UnregisterClassW(name, norvik);
+  // Whatever is still queued for this thread, the quit message included.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+void UtilityTest::ResetProgramState() {
+  RightClickMode = 0;
+  ProgramInstance = nullptr;
+  TaskbarState = {};
+  CalibrationState = {};
+  FreeDrawState = {};
 }
 
 void ShellTest::SetUp() {
@@ -42,8 +72,8 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
-  ce::windows::stopShell();
   UtilityTest::TearDown();
+  ce::windows::stopShell();
 }
 
 RECT ShellTest::TaskbarRect() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,14 @@ class UtilityTest : public ::testing::Test {
   bool DispatchPosted(HWND window, UINT message);
 
   FakeUtpController* fake_ = nullptr;
+
+ private:
+  // Gives back what the test made, so that the next test in this process finds the window
+  // system and the utility's program-wide state as a fresh program start would.
+  void LeaveWindowSystemAsFound();
+  void ResetProgramState();
+
+  std::set<HWND> windowsBefore_;
 };
 
 // With the shell's taskbar up; `original` is where it stood before the test.
