@@ -91,8 +91,7 @@ using CommandClientTest = UtilityTest;
 TEST_F(CommandClientTest, PdIsNotFollowedByAWait) {
   FakeUtpController& fake = PlugFakeController();
   fake.silent = {"PD"};
-  // Device time crawls: a 50 ms sleep would show as 50 ms, a call without one as ~0.
-  ce::clock::setSpeed(0.01);
+  // A 50 ms sleep would show as 50 ms of device time, a call without one as next to none.
   EXPECT_FALSE(SendPdCommand());
   ASSERT_EQ(fake.calls.size(), 8u);
   for (size_t i = 0; i < 8; i += 2)
@@ -101,7 +100,6 @@ TEST_F(CommandClientTest, PdIsNotFollowedByAWait) {
 
 TEST_F(CommandClientTest, PdAcknowledgedAtOnceSendsOnce) {
   FakeUtpController& fake = PlugFakeController();
-  ce::clock::setSpeed(0.01);
   uint32_t start = ce::clock::nowMs();
   EXPECT_TRUE(SendPdCommand());
   EXPECT_LT(ce::clock::nowMs() - start, 5u);

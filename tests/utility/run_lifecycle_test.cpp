@@ -1,10 +1,6 @@
 // A calibration run and the free-draw window over their whole life: the real timer, a
 // second run, windows that cannot be made, and WinMain from start to "Exit".
-#include <chrono>
-#include <thread>
-
 #include "calibration_test_support.h"
-#include "ce/clock.h"
 #include "ce/live_counts.h"
 #include "ce/screen.h"
 #include "ce/windows_host.h"
@@ -19,26 +15,28 @@ namespace {
 
 using RunLifecycleTest = CalibrationRunTest;
 
-// Dispatches this thread's messages until `done` holds or a few host seconds have passed.
+// Dispatches this thread's messages until `done` holds or `deviceMs` have passed.
 template <typename Done>
-bool PumpUntil(Done done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool PumpUntil(Done done, DWORD deviceMs) {
+  const DWORD start = GetTickCount();
   MSG msg;
-  while (!done() && std::chrono::steady_clock::now() < end) {
+  while (!done() && GetTickCount() - start < deviceMs) {
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       DispatchMessageW(&msg);
     } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Sleep(1);
     }
   }
   return done();
 }
 
+// 200 blinks of 10 ticks of 20 ms: the run gives up after 40 s of device time.
 TEST_F(RunLifecycleTest, TheRealTimerEndsAnUntouchedRunByTimeOut) {
   StartRun();
-  ce::clock::setSpeed(400);
   size_t before = fake->calls.size();
-  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 60000));
+  EXPECT_GE(GetTickCount() - start, 40000u);
   EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
   EXPECT_EQ(CalibrationState.pointCount, 0);
   EXPECT_EQ(CalibrationState.active, 0);
@@ -125,7 +123,7 @@ TEST_F(WinMainTest, ExitButtonEndsTheProgramWithZero) {
   CloseHandle(DeviceHandle);
   DeviceHandle = INVALID_HANDLE_VALUE;
   int64_t handles = ce::live::count("device-handles");
-  std::thread user([] {
+  DeviceThread user([] {
     for (int i = 0; i < 500; ++i) {
       std::optional<POINT> exit = ce::windows::buttonCenter(u"Exit");
       if (exit) {
@@ -135,7 +133,7 @@ TEST_F(WinMainTest, ExitButtonEndsTheProgramWithZero) {
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Sleep(10);
     }
   });
   EXPECT_EQ(WinMain(NorvikInstance(), nullptr, nullptr, SW_SHOW), 0);

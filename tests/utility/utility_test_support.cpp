@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "ce/clock.h"
 #include "ce/screen.h"
 #include "ce/windows_host.h"
 #include "calibration_state.h"
@@ -28,8 +27,6 @@ uint32_t Pixel(int x, int y) {
 
 void UtilityTest::SetUp() {
   ce::screen::init(640, 480);
-  // The exchanges sleep 50 to 200 ms of device time per attempt.
-  ce::clock::setSpeed(50);
   for (const ce::windows::Info& w : ce::windows::list()) windowsBefore_.insert(w.hwnd);
 }
 
@@ -112,9 +109,8 @@ bool UtilityTest::DispatchPosted(HWND window, UINT message) {
 }
 
 MessageBoxWatcher::MessageBoxWatcher(std::u16string forbiddenWindow)
-    : forbidden_(std::move(forbiddenWindow)) {
-  thread_ = std::thread([this] {
-    for (int i = 0; i < 500; ++i) {
+    : forbidden_(std::move(forbiddenWindow)), thread_([this] {
+        for (int i = 0; i < 500; ++i) {
       if (ce::windows::exists(forbidden_)) sawForbidden_ = true;
       std::optional<std::u16string> shown = ce::windows::messageBoxText();
       std::optional<POINT> ok = ce::windows::buttonCenter(u"OK");
@@ -128,16 +124,13 @@ MessageBoxWatcher::MessageBoxWatcher(std::u16string forbiddenWindow)
         mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Sleep(10);
     }
-  });
-}
+  }) {}
 
-MessageBoxWatcher::~MessageBoxWatcher() {
-  if (thread_.joinable()) thread_.join();
-}
+MessageBoxWatcher::~MessageBoxWatcher() = default;
 
 std::u16string MessageBoxWatcher::text() {
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
   return text_;
 }

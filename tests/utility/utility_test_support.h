@@ -5,11 +5,11 @@
 
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "device_thread.h"
 #include "fake_utp_driver.h"
 
 // "01 0A 01" as bytes.
@@ -58,7 +58,7 @@ class ShellTest : public UtilityTest {
 
 // Waits on a thread of its own for a message box, notes its text and whether a window
 // with `forbiddenWindow` existed meanwhile, then clicks its OK button. Bounded: gives up
-// after a few seconds of host time.
+// after 5 s of device time.
 class MessageBoxWatcher {
  public:
   explicit MessageBoxWatcher(std::u16string forbiddenWindow);
@@ -71,7 +71,7 @@ class MessageBoxWatcher {
   std::u16string forbidden_;
   std::u16string text_;
   bool sawForbidden_ = false;
-  std::thread thread_;
+  DeviceThread thread_;  // last: it uses the others
 };
 
 // 0x00RRGGBB of a screen pixel.
