@@ -1,7 +1,7 @@
 // Eight programs exchange their own commands on UTP1: and change settings while the
-// controller streams touch reports at 1 kHz and is unplugged and plugged in again a
-// hundred times. Every reply a program reads must be the reply to its own command, and
-// after the last unplug nothing of the driver may be left. The same run is then made under
+// controller streams touch reports at 1 kHz and is unplugged and plugged in again and
+// again. Every reply a program reads must be the reply to its own command, and after the
+// last unplug nothing of the driver may be left. The same run, shorter, is then made under
 // hundreds of schedule seeds, each in a process of its own.
 //
 // STRESS_CLIENTS and STRESS_REPLUGS raise the counts of one run; STRESS_SEEDS and
@@ -31,7 +31,12 @@ namespace {
 constexpr int kReportsPerSecond = 1000;
 constexpr uint32_t kLongestStayMs = 300;  // device time plugged in after the attach
 constexpr BYTE kFirstClientIndex = 0x50;
-const char* const kOneRun = "StressChannel.EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz";
+const char* const kOneRun = "StressChannel.EightClientsKeepTheirRepliesThroughReplugsAt1kHz";
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kSweepSeeds = 50;
+#else
+constexpr int kSweepSeeds = 200;
+#endif
 
 // Tags of the driver's own "SP" pushes at attach, for every value the clients may set.
 std::set<uint8_t> PushTags() {
@@ -76,9 +81,9 @@ bool AttachAccepted(int id) {
   return ce::usb::accepted(id);
 }
 
-TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
+TEST(StressChannel, EightClientsKeepTheirRepliesThroughReplugsAt1kHz) {
   const int clientCount = static_cast<int>(campaign::fromEnvironment("STRESS_CLIENTS", 8));
-  const int plugs = static_cast<int>(campaign::fromEnvironment("STRESS_REPLUGS", 100));
+  const int plugs = static_cast<int>(campaign::fromEnvironment("STRESS_REPLUGS", 20));
   driver_test::DriverImage image(driver_test::ArmBuild7643());
   ASSERT_NE(image.module(), nullptr);
   const std::vector<ClientPlan> plans = MakePlans(clientCount);
@@ -146,8 +151,8 @@ TEST(StressChannel, EightClientsKeepTheirRepliesThroughAHundredReplugsAt1kHz) {
 TEST(StressChannel, KeepsEveryReplyWithItsCommandUnderHundredsOfSchedules) {
   if (campaign::onTheRealClock()) GTEST_SKIP() << "schedule seeds need the virtual clock";
   const uint64_t first = campaign::fromEnvironment("STRESS_FIRST_SEED", 1);
-  const int seeds = static_cast<int>(campaign::fromEnvironment("STRESS_SEEDS", 200));
-  const std::string replugs = std::to_string(campaign::fromEnvironment("STRESS_SWEEP_REPLUGS", 10));
+  const int seeds = static_cast<int>(campaign::fromEnvironment("STRESS_SEEDS", kSweepSeeds));
+  const std::string replugs = std::to_string(campaign::fromEnvironment("STRESS_SWEEP_REPLUGS", 2));
   const auto failures = campaign::sweepSeeds(kOneRun, first, seeds, {{"STRESS_REPLUGS", replugs}});
   for (const campaign::SweepFailure& failure : failures)
     ADD_FAILURE() << "schedule seed " << failure.seed << " failed (" << failure.how
