@@ -92,10 +92,15 @@ std::string format(const char* pattern, double a, double b, double c) {
   return text;
 }
 
+// Real clock: a host that falls this far behind device time (two report periods) has
+// pointer events land after the pen moved on, so the figures would be wrong.
+constexpr double kLagLimitMs = 20;
+
 }  // namespace
 
 Outcome perform(Session& s, const sc::Accuracy& line) {
   if (!s.controller.plugged()) return failed("expected a plugged controller for the pen");
+  ce::sched::resetLag();
   int w = ce::screen::width();
   int h = ce::screen::height();
   LandingRecorder recorder(w, h);
@@ -122,6 +127,13 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
                                       format(" landed %.2f,%.2f error %.2f px", landed->first,
                                              landed->second, error));
     }
+  }
+  if (const double lag = ce::sched::worstLagMs(); lag > kLagLimitMs) {
+    return failed(format("expected the host to keep up with device time, found it %.0f ms "
+                         "behind at --speed %g (at most %.0f ms)",
+                         lag, ce::clock::speed(), kLagLimitMs) +
+                  ": the landing points would be wrong. Use a lower --speed, or the virtual "
+                  "clock");
   }
   result.stats = summarize(errors);
   result.reference = affineReference(s.controller, w, h, result.points);

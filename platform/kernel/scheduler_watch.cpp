@@ -1,6 +1,7 @@
 // The runaway watch and the description of the device's threads for the stop reports.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -10,7 +11,12 @@ namespace ce::sched::detail {
 namespace {
 
 constexpr auto kWatchPeriod = std::chrono::milliseconds(250);
-constexpr auto kRunawayAfter = std::chrono::seconds(10);
+
+// Ten seconds, or CE_TEST_RUNAWAY_SECONDS for the tests of the watch itself.
+std::chrono::seconds runawayAfter() {
+  const char* given = std::getenv("CE_TEST_RUNAWAY_SECONDS");
+  return std::chrono::seconds(given && *given ? std::strtol(given, nullptr, 10) : 10);
+}
 
 const char* stateName(TaskState state) {
   switch (state) {
@@ -43,6 +49,7 @@ std::string threadName(const Task& t) {
 // back, whatever the device clock says.
 void watch() {
   Core& c = core();
+  const auto limit = runawayAfter();
   const Task* last = nullptr;
   uint64_t lastCalls = 0;
   auto since = std::chrono::steady_clock::now();
@@ -58,11 +65,10 @@ void watch() {
       since = now;
       continue;
     }
-    if (now - since < kRunawayAfter) continue;
+    if (now - since < limit) continue;
     const char* lastCall = running->lastCall.load();
     std::string why = "runaway: the device " + threadName(*running) + " held the processor for " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kRunawayAfter)
-                                         .count()) +
+                      std::to_string(limit.count()) +
                       " s of host time without a platform call; its last platform call was " +
                       (lastCall ? lastCall : "none") + "\n" + describeTasks(c);
     lock.unlock();

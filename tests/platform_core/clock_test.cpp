@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,30 @@ TEST_F(RealClock, SpeedsOutsideTheRangeAreIgnored) {
   for (double speed : {0.0, -2.0, 1e-300, ce::clock::kMinSpeed / 2, ce::clock::kMaxSpeed * 2})
     ce::clock::setSpeed(speed);
   EXPECT_DOUBLE_EQ(ce::clock::speed(), 4);
+}
+
+// A wait that ends late, here because another thread held its lock, is how far the host fell
+// behind device time.
+TEST_F(RealClock, AWaitThatEndsLateIsTheHostsLag) {
+  ce::sched::resetLag();
+  std::mutex mutex;
+  std::atomic<bool> waiting{false};
+  std::thread waiter([&] {
+    std::unique_lock lock(mutex);
+    waiting = true;
+    ce::sched::Condition never;
+    never.waitFor(lock, 10, {"a test"}, [] { return false; });
+  });
+  while (!waiting) std::this_thread::yield();
+  {
+    // Taken once the waiter waits; its 10 ms are long over when it gets the lock back.
+    std::lock_guard holder(mutex);
+    Sleep(300);
+  }
+  waiter.join();
+  EXPECT_GE(ce::sched::worstLagMs(), 200);
+  ce::sched::resetLag();
+  EXPECT_EQ(ce::sched::worstLagMs(), 0);
 }
 
 TEST_F(RealClock, TheClockIsChosenBeforeTheDeviceStarts) {

@@ -1,0 +1,128 @@
+// The virtual processor: one device thread at a time, chosen by priority and then by the
+// order they became ready; device time that jumps to the next deadline; and the device
+// stopped, with every thread named, when it can never go on.
+#include <ce/clock.h>
+#include <ce/image.h>
+#include <ce/scheduler.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "thread_helpers.h"
+
+namespace {
+
+TEST(VirtualProcessor, DeviceTimeJumpsToTheNextDeadline) {
+  const DWORD start = GetTickCount();
+  Sleep(250);
+  EXPECT_EQ(GetTickCount() - start, 250u);
+  HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(never, 60000), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(GetTickCount() - start, 60250u);
+  CloseHandle(never);
+}
+
+TEST(VirtualProcessor, APollingLoopSeesTimePass) {
+  const DWORD start = GetTickCount();
+  unsigned polls = 0;
+  while (GetTickCount() - start < 5) ++polls;
+  // Each platform call takes a microsecond of device time, so about a thousand a ms.
+  EXPECT_GT(polls, 2000u);
+  EXPECT_LT(polls, 10000u);
+}
+
+// Threads made ready together run by priority, and those of one priority in the order
+// they became ready; none runs before the one that readied them blocks.
+TEST(VirtualProcessor, ReadyThreadsRunByPriorityThenInTheOrderTheyCame) {
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<int> order;
+  std::vector<HANDLE> threads;
+  const int priorities[] = {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_HIGHEST,
+                            THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_TIME_CRITICAL};
+  for (int i = 0; i < 4; ++i) {
+    threads.push_back(startThread([&, i] {
+      WaitForSingleObject(go, INFINITE);
+      order.push_back(i);
+      return DWORD{0};
+    }));
+    SetThreadPriority(threads.back(), priorities[i]);
+  }
+  Sleep(1);  // every thread is waiting now
+  EventModify(go, EVENT_SET);
+  EXPECT_TRUE(order.empty());
+  WaitForMultipleObjects(4, threads.data(), TRUE, INFINITE);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 0, 2}));
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(go);
+}
+
+TEST(VirtualProcessor, SettleReturnsOnceNoOtherThreadIsReady) {
+  HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  int steps = 0;
+  HANDLE thread = startThread([&] {
+    WaitForSingleObject(go, INFINITE);
+    for (int i = 0; i < 3; ++i) {
+      ++steps;
+      Sleep(0);
+    }
+    return DWORD{0};
+  });
+  Sleep(1);
+  EventModify(go, EVENT_SET);
+  const DWORD before = GetTickCount();
+  ce::sched::settle();
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(GetTickCount(), before);  // nothing was waited out
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  CloseHandle(go);
+}
+
+class DeviceStops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ce::image::setRoot(PLATFORM_CORE_IMAGE);
+  }
+  // The test's thread is the device's first, then the program's.
+  static void run(const char16_t* program) {
+    GetTickCount();
+    ce::image::Program started;
+    std::string error;
+    if (!ce::image::runProgram(program, started, error)) std::abort();
+  }
+};
+
+TEST_F(DeviceStops, ADeadlockNamesEveryThreadAndWhatItWaitsOn) {
+  EXPECT_EXIT(
+      {
+        run(u"\\Programs\\Deadlock.exe");
+        HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        WaitForSingleObject(never, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "deadlock: every device thread is blocked and nothing is due\n"
+      "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*, no "
+      "time-out\n"
+      "  thread 2 \"Deadlock.exe\" \\(priority 3\\): blocked in WaitForMultipleObjects on 0x.*\n"
+      "  thread 3 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n"
+      "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n");
+}
+
+TEST_F(DeviceStops, AThreadThatNeverGivesTheProcessorBackIsNamedWithItsLastCall) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", "1", 1);
+        run(u"\\Programs\\Spinner.exe");
+        Sleep(10);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "runaway: the device thread 2 \"Spinner.exe\" held the processor for 1 s of host time "
+      "without a platform call; its last platform call was GetTickCount\n"
+      "  thread 1 \"host thread\" \\(priority 3\\): blocked in Sleep, due in 9 ms\n"
+      "  thread 2 \"Spinner.exe\" \\(priority 3\\): running\n");
+}
+
+}  // namespace

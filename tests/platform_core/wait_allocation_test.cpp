@@ -1,0 +1,66 @@
+// A wait that blocks takes nothing from the heap: the platform's waits, and the hand-over of
+// the processor they make, run on what the waiting threads already have. A program of its
+// own, since it counts every allocation of the process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+// The replacements pair malloc with free themselves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+DWORD WINAPI Echo(LPVOID events) {
+  HANDLE* pair = static_cast<HANDLE*>(events);
+  while (WaitForSingleObject(pair[0], INFINITE) == WAIT_OBJECT_0) {
+    if (!EventModify(pair[1], EVENT_SET)) break;
+  }
+  return 0;
+}
+
+TEST(BlockingWait, TakesNothingFromTheHeap) {
+  HANDLE events[2] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                      CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  HANDLE echo = CreateThread(nullptr, 0, Echo, events, 0, nullptr);
+  auto roundTrip = [&] {
+    EventModify(events[0], EVENT_SET);
+    return WaitForSingleObject(events[1], 1000) == WAIT_OBJECT_0;
+  };
+  ASSERT_TRUE(roundTrip());  // the first waits may set up what every later one reuses
+  gCounting = true;
+  int trips = 0;
+  for (int i = 0; i < 100; ++i) trips += roundTrip();
+  Sleep(5);
+  gCounting = false;
+  EXPECT_EQ(trips, 100);
+  EXPECT_EQ(gAllocations.load(), 0u);
+  TerminateThread(echo, 0);
+  CloseHandle(echo);
+  CloseHandle(events[0]);
+  CloseHandle(events[1]);
+}
+
+}  // namespace
