@@ -12,9 +12,13 @@
 #include "driver_image.h"
 #include "fake_usb.h"
 #include "pointer_recorder.h"
+#include "real_clock.h"
 
 namespace bench_driver {
 namespace {
+
+// The pump's figures are the host's, at the rate the host offers the reports.
+const bool kOnTheRealClock = UseTheRealClock();
 
 using AttachFn = BOOL (*)(USB_HANDLE, LPCUSB_FUNCS, LPCUSB_INTERFACE, LPCWSTR, LPBOOL,
                           LPCUSB_DRIVER_SETTINGS, DWORD);

@@ -12,9 +12,13 @@
 #include <device/panel_model.h>
 #include <device/touch_controller.h>
 
+#include "real_clock.h"
 #include "test_client.h"
 
 namespace {
+
+// The round trip's figures are the host's.
+const bool kOnTheRealClock = UseTheRealClock();
 
 struct Done {
   std::mutex mutex;

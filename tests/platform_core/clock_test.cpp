@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "real_clock.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -12,12 +14,7 @@
 
 namespace {
 
-const bool kOnTheRealClock = [] {
-  std::string error;
-  ce::sched::Settings settings;
-  settings.clock = ce::sched::ClockKind::realTime;
-  return ce::sched::configure(settings, error);
-}();
+const bool kOnTheRealClock = UseTheRealClock();
 
 class RealClock : public ::testing::Test {
  protected:
