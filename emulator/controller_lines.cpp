@@ -26,8 +26,7 @@ Outcome perform(Session& s, const sc::Panel& line) {
 
 Outcome perform(Session& s, const sc::ExpectParam& line) {
   std::optional<uint16_t> value;
-  if (holds(
-          [&] { return (value = s.controller.parameter(line.index)) == line.value; })) {
+  if (holds([&] { return (value = s.controller.parameter(line.index)) == line.value; })) {
     return std::nullopt;
   }
   if (!value) return failed("expected a plugged controller, found none");

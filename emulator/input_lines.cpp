@@ -30,8 +30,8 @@ constexpr uint32_t kButtonAppearMs = 1000;
 Outcome perform(Session&, const sc::Click& line) {
   std::u16string text = toUtf16(line.text);
   std::optional<POINT> centre;
-  Waited waited = waitUntil(
-      [&] { return (centre = ce::windows::buttonCenter(text)).has_value(); }, kButtonAppearMs);
+  Waited waited = waitUntil([&] { return (centre = ce::windows::buttonCenter(text)).has_value(); },
+                            kButtonAppearMs);
   if (!centre) {
     return failed("expected a visible button \"" + line.text + "\", found " + windowSummary() +
                   stuckSuffix(waited));

@@ -30,8 +30,8 @@ bool parseScreen(std::string_view s, int& width, int& height) {
 
 bool parseSpeed(std::string_view s, double& speed) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), speed);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size() && speed >= ce::clock::kMinSpeed &&
-         speed <= ce::clock::kMaxSpeed;
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size() &&
+         speed >= ce::clock::kMinSpeed && speed <= ce::clock::kMaxSpeed;
 }
 
 bool parseSeed(std::string_view s, uint64_t& seed) {
@@ -154,13 +154,15 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     return false;
   }
   if (speedGiven && !real) {
-    error = "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
-            "time does not follow host time, and a run takes as long as the host needs";
+    error =
+        "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
+        "time does not follow host time, and a run takes as long as the host needs";
     return false;
   }
   if (options.scheduleSeed && real) {
-    error = "cesim: --schedule-seed needs the virtual clock: on the real clock the host decides "
-            "which thread runs";
+    error =
+        "cesim: --schedule-seed needs the virtual clock: on the real clock the host decides "
+        "which thread runs";
     return false;
   }
   return true;

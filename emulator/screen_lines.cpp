@@ -17,8 +17,7 @@ Outcome perform(Session& s, const sc::Shot& line) {
 
 Outcome perform(Session&, const sc::ExpectPixel& line) {
   uint32_t found = 0;
-  if (holds(
-          [&] { return (found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF) == line.rgb; })) {
+  if (holds([&] { return (found = ce::screen::pixel(line.x, line.y) & 0xFFFFFF) == line.rgb; })) {
     return std::nullopt;
   }
   return failed("expected the colour " + hexColour(line.rgb) + ", found " + hexColour(found));

@@ -21,7 +21,8 @@ void BM_HandOver(benchmark::State& state) {
   HANDLE pong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::atomic<bool> stop{false};
   ce::sched::ServiceThread partner("partner", THREAD_PRIORITY_NORMAL, [&] {
-    while (WaitForSingleObject(ping, INFINITE) == WAIT_OBJECT_0 && !stop) EventModify(pong, EVENT_SET);
+    while (WaitForSingleObject(ping, INFINITE) == WAIT_OBJECT_0 && !stop)
+      EventModify(pong, EVENT_SET);
   });
   for (auto _ : state) {
     EventModify(ping, EVENT_SET);

@@ -95,9 +95,8 @@ BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBu
   // The driver writes the count unconditionally; a caller that passes none gets a scratch.
   DWORD scratch = 0;
   return callEntry(open->device->entries.ioControl, open->openContext, dwIoControlCode,
-                                         static_cast<PBYTE>(lpInBuffer), nInBufferSize,
-                                         static_cast<PBYTE>(lpOutBuffer), nOutBufferSize,
-                                         lpBytesReturned ? lpBytesReturned : &scratch);
+                   static_cast<PBYTE>(lpInBuffer), nInBufferSize, static_cast<PBYTE>(lpOutBuffer),
+                   nOutBufferSize, lpBytesReturned ? lpBytesReturned : &scratch);
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
@@ -115,7 +114,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  DWORD n = callEntry(open->device->entries.read, open->openContext, lpBuffer, nNumberOfBytesToRead);
+  DWORD n =
+      callEntry(open->device->entries.read, open->openContext, lpBuffer, nNumberOfBytesToRead);
   if (n == 0xFFFFFFFF) return FALSE;
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = n;
   return TRUE;
@@ -136,7 +136,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  DWORD n = callEntry(open->device->entries.write, open->openContext, lpBuffer, nNumberOfBytesToWrite);
+  DWORD n =
+      callEntry(open->device->entries.write, open->openContext, lpBuffer, nNumberOfBytesToWrite);
   if (n == 0xFFFFFFFF) return FALSE;
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = n;
   return TRUE;

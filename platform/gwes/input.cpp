@@ -211,7 +211,7 @@ void enqueue(const InputEvent& e) {
   std::lock_guard lock(in.mutex);
   if (!in.thread)
     in.thread = std::make_unique<ce::sched::ServiceThread>("input", ce::sched::kServicePriority,
-                                                            inputThread);
+                                                           inputThread);
   in.events.push_back(e);
   in.changed.notifyAll();
 }

@@ -161,7 +161,7 @@ void startShell(bool taskbar) {
   std::unique_lock lock(s.mutex);
   if (s.running) return;
   s.thread = std::make_unique<ce::sched::ServiceThread>("shell", THREAD_PRIORITY_NORMAL,
-                                                         [taskbar] { shellThread(taskbar); });
+                                                        [taskbar] { shellThread(taskbar); });
   s.changed.waitFor(lock, ce::sched::kForeverMs, {"the shell's start"}, [&] { return !!s.queue; });
   s.running = true;
 }

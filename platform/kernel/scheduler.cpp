@@ -181,7 +181,7 @@ void yield() {
 }
 
 CallScope::CallScope(const char* name) {
-  if (tCallDepth == 0) switchPoint(name);
+  if (tCallDepth == 0 && !ce::kernel::threadEnded()) switchPoint(name);
   ++tCallDepth;
 }
 
@@ -203,8 +203,7 @@ void leafCall(const char* name) {
     Task& t = thread->task;
     t.lastCall.store(name, std::memory_order_relaxed);
     t.calls.fetch_add(1, std::memory_order_relaxed);
-    if (core().virtualTime)
-      core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
+    if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
   }
 }
 
@@ -227,17 +226,19 @@ bool configure(const Settings& settings, std::string& error) {
   }
   const bool virtualTime = settings.clock == ClockKind::virtualTime;
   if (virtualTime && settings.speed != 1) {
-    error = "--speed needs the real clock (--clock real): on the virtual clock device time "
-            "does not follow host time";
+    error =
+        "--speed needs the real clock (--clock real): on the virtual clock device time "
+        "does not follow host time";
     return false;
   }
   if (!virtualTime && settings.seed) {
     error = "--schedule-seed needs the virtual clock: on the real clock the host schedules";
     return false;
   }
-  if (!virtualTime && !(settings.speed >= ce::clock::kMinSpeed && settings.speed <= ce::clock::kMaxSpeed)) {
-    error = "the real clock's speed must be between " + std::to_string(ce::clock::kMinSpeed) + " and " +
-            std::to_string(ce::clock::kMaxSpeed);
+  if (!virtualTime &&
+      !(settings.speed >= ce::clock::kMinSpeed && settings.speed <= ce::clock::kMaxSpeed)) {
+    error = "the real clock's speed must be between " + std::to_string(ce::clock::kMinSpeed) +
+            " and " + std::to_string(ce::clock::kMaxSpeed);
     return false;
   }
   c.settings = settings;
@@ -257,8 +258,7 @@ int64_t Condition::deadlineAfterMs(uint32_t deviceMs) {
   return nowUs() + int64_t{deviceMs} * 1000;
 }
 
-bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs,
-                          WaitLabel label) {
+bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
   Core& c = core();
   if (!c.virtualTime) {
     if (deadlineUs == kForever) {

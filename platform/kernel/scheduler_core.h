@@ -32,7 +32,7 @@ struct Core {
   uint64_t readySeq = 0;
   int outside = 0;
   uint64_t rng = 0;
-  int64_t sliceStart = 0;  // when the running thread got the processor
+  int64_t sliceStart = 0;    // when the running thread got the processor
   std::vector<Task*> tasks;  // every live device thread, in the order they came
 
   std::atomic<int64_t> virtualNowUs{0};

@@ -20,11 +20,23 @@ const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_
 // still use the platform): it gives the processor up for good.
 struct EndOfThread {
   std::shared_ptr<Thread> thread;
-  ~EndOfThread() {
-    if (thread) ce::sched::detail::end(thread->task);
-  }
+  ~EndOfThread();
 };
 thread_local EndOfThread tEnd;
+// Trivial, so still there when the thread's objects are gone: the main thread's static
+// objects (a module's globals) may call the platform after that.
+thread_local bool tEnded = false;
+
+EndOfThread::~EndOfThread() {
+  if (thread) ce::sched::detail::end(thread->task);
+  tEnded = true;
+}
+
+// What a thread whose record has gone is: no device thread any more.
+Thread& endedThread() {
+  static Thread& ended = *new Thread(nullptr, false);
+  return ended;
+}
 
 struct Start {
   std::shared_ptr<Thread> thread;
@@ -98,6 +110,7 @@ void Thread::finish(DWORD code) {
 }
 
 Thread& currentThread() {
+  if (tEnded) return endedThread();
   if (!current) {
     current = std::make_shared<Thread>(nullptr, false);
     current->task.name = "host thread";
@@ -108,7 +121,11 @@ Thread& currentThread() {
 }
 
 Thread* currentThreadIfAny() {
-  return current.get();
+  return tEnded ? nullptr : current.get();
+}
+
+bool threadEnded() {
+  return tEnded;
 }
 
 std::shared_ptr<Thread> findThread(HANDLE handle) {

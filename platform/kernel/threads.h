@@ -44,8 +44,10 @@ class Thread : public Waitable {
 };
 
 Thread& currentThread();
-// Null for a host thread that has not called the platform yet.
+// Null for a host thread that has not called the platform yet, or no longer can (its
+// thread-local objects are gone, as at the end of the process).
 Thread* currentThreadIfAny();
+bool threadEnded();
 // The thread behind a handle; GetCurrentThread's pseudo handle is the calling thread.
 std::shared_ptr<Thread> findThread(HANDLE handle);
 

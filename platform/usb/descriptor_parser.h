@@ -1,7 +1,7 @@
 // Turns the descriptor bytes read at enumeration into the records a client driver sees
-// through GetDeviceInfo, in the device's memory (see kernel/device_memory.h). Whatever the device sent, nothing is read outside those bytes:
-// a truncated or odd descriptor ends the walk and leaves the lists it would have filled
-// missing (null), never half-filled.
+// through GetDeviceInfo, in the device's memory (see kernel/device_memory.h). Whatever the device
+// sent, nothing is read outside those bytes: a truncated or odd descriptor ends the walk and leaves
+// the lists it would have filled missing (null), never half-filled.
 #pragma once
 #include <cstdint>
 #include <memory>

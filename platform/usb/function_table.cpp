@@ -96,8 +96,8 @@ const USB_FUNCS kFunctions = {
 
 LPCUSB_FUNCS functionTable() {
   // In the device's memory, so its address reads the same in every run.
-  static const USB_FUNCS* table = new (ce::kernel::deviceAllocate(sizeof(USB_FUNCS)))
-      USB_FUNCS(kFunctions);
+  static const USB_FUNCS* table =
+      new (ce::kernel::deviceAllocate(sizeof(USB_FUNCS))) USB_FUNCS(kFunctions);
   return table;
 }
 

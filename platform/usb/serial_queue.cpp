@@ -18,7 +18,8 @@ bool Activity::waitIdle(uint32_t deviceMs) {
 }
 
 SerialQueue::SerialQueue(Activity& activity, std::string name)
-    : activity_(activity), thread_(std::move(name), ce::sched::kServicePriority, [this] { run(); }) {}
+    : activity_(activity),
+      thread_(std::move(name), ce::sched::kServicePriority, [this] { run(); }) {}
 
 SerialQueue::~SerialQueue() {
   {

@@ -276,8 +276,8 @@ BOOL Stack::closeTransfer(USB_TRANSFER handle) {
     completeRecord(*transfer, transfer->device->address);
   }
   // A routine running on another thread finishes first; from inside it, no wait.
-  routineDone_.waitFor(lock, ce::sched::kForeverMs, {"a completion routine", reinterpret_cast<uintptr_t>(handle)},
-                       [&] {
+  routineDone_.waitFor(lock, ce::sched::kForeverMs,
+                       {"a completion routine", reinterpret_cast<uintptr_t>(handle)}, [&] {
                          return !transfer->routineRunning ||
                                 transfer->routineThread == std::this_thread::get_id();
                        });

@@ -176,7 +176,8 @@ TEST_F(CommandChannelTest, VendorTransferFailIsReportedWithoutWaiting) {
   for (const std::string& line : TraceLines("debug")) failLines += line == "Vendor Transfer Fail";
   EXPECT_EQ(failLines, 16u);
 
-  DeviceAsync<IoResult> sent([&] { return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1); });
+  DeviceAsync<IoResult> sent(
+      [&] { return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1); });
   ASSERT_TRUE(sent.ready(10000));
   const IoResult r = sent.get();
   EXPECT_TRUE(r.ok);

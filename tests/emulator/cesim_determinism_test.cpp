@@ -18,8 +18,8 @@ class CesimDeterminism : public CesimTest {
   // The demo, which touches every part: Ordane's install, the plug, a calibration and its
   // Save, the accuracy before and after, Free Draw, the report and the unplug.
   Result demo(const std::string& out, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args{"--out",  out, "--trace", out + "/trace.txt",
-                                  "--pcap", out + "/usb.pcap"};
+    std::vector<std::string> args{"--out",          out, "--trace", out + "/trace.txt", "--pcap",
+                                  out + "/usb.pcap"};
     args.insert(args.end(), more.begin(), more.end());
     args.push_back(CESIM_DEMO_SCENARIO);
     std::filesystem::create_directories(path(out));

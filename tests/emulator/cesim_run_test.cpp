@@ -282,8 +282,8 @@ TEST_F(CesimRun, ATraceAndACaptureThatFillTheDiskMidRunStopThereAndSaySoAtTheEnd
   for (int i = 0; i < 24; ++i) commands += "ioctl UTP1: 13 010601475033380D 1\n";
   write("s.cesim", kDriverKeys + "plug 7643 1\n" + commands + "expect trace code=13 in=01\n");
   // No file of the run may grow past 4 KB (8 blocks): a disk that fills up after the first lines.
-  Result run = cesim({"--trace", "t.txt", "--pcap", "u.pcap", "s.cesim"}, 120,
-                     "trap '' XFSZ; ulimit -f 8;");
+  Result run =
+      cesim({"--trace", "t.txt", "--pcap", "u.pcap", "s.cesim"}, 120, "trap '' XFSZ; ulimit -f 8;");
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(occurrences(run.err, "cesim: cannot write the trace t.txt: File too large"), 1u)
       << run.err;

@@ -100,8 +100,8 @@ class ModalRun {
  public:
   explicit ModalRun(const Template& t)
       : thread_([this, &t] {
-          owner_ = CreateWindowExW(0, u"GwesOwner", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300,
-                                   200, nullptr, nullptr, nullptr, nullptr);
+          owner_ = CreateWindowExW(0, u"GwesOwner", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                   nullptr, nullptr, nullptr, nullptr);
           result_ = DialogBoxIndirectParamW(nullptr, t.get(), owner_, TestDialogProc, 1234);
           ownerEnabledAfter_ = IsWindowEnabled(owner_);
           ownerActiveAfter_ = GetActiveWindow() == owner_;

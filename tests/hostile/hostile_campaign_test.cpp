@@ -150,8 +150,8 @@ TEST(HostileCampaign, EveryRandomizedControllerIsServedOrRefusedAndLeavesNothing
   const uint64_t devices = campaign::fromEnvironment("HOSTILE_DEVICES", kDevices);
   const uint64_t first = campaign::fromEnvironment("HOSTILE_FIRST_SEED", kFirstSeed / batch);
   const int processes = static_cast<int>((devices + batch - 1) / batch);
-  const auto failures = campaign::sweepSeeds(kOneBatch, first, processes,
-                                             {{"HOSTILE_BATCH", std::to_string(batch)}});
+  const auto failures =
+      campaign::sweepSeeds(kOneBatch, first, processes, {{"HOSTILE_BATCH", std::to_string(batch)}});
   for (const campaign::SweepFailure& failure : failures)
     ADD_FAILURE() << "schedule seed " << failure.seed << " failed (" << failure.how
                   << "); run it again with\n  " << failure.replay << "\n"

@@ -1,6 +1,5 @@
 #include "hostile_client.h"
 
-
 #include "utp_commands.h"
 #include "utp_control_codes.h"
 

@@ -7,7 +7,6 @@
 #include <ce/trace.h>
 #include <ce/windows_host.h>
 
-
 namespace installer_test {
 namespace {
 

@@ -52,20 +52,25 @@ TEST_F(RealClock, AWaitThatEndsLateIsTheHostsLag) {
   ce::sched::resetLag();
   std::mutex mutex;
   std::atomic<bool> waiting{false};
+  bool held = false;
   std::thread waiter([&] {
     std::unique_lock lock(mutex);
-    waiting = true;
     ce::sched::Condition never;
-    never.waitFor(lock, 10, {"a test"}, [] { return false; });
+    // The waiter lets the lock go only in the wait: the test takes it while one of these
+    // 10 ms waits runs, and holds it long after that wait's end.
+    while (!held) {
+      waiting = true;
+      never.waitFor(lock, 10, {"a test"});
+    }
   });
   while (!waiting) std::this_thread::yield();
   {
-    // Taken once the waiter waits; its 10 ms are long over when it gets the lock back.
     std::lock_guard holder(mutex);
+    held = true;
     Sleep(300);
   }
   waiter.join();
-  EXPECT_GE(ce::sched::worstLagMs(), 200);
+  EXPECT_GE(ce::sched::worstLagMs(), 250);
   ce::sched::resetLag();
   EXPECT_EQ(ce::sched::worstLagMs(), 0);
 }

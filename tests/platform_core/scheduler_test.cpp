@@ -39,8 +39,8 @@ TEST(VirtualProcessor, ReadyThreadsRunByPriorityThenInTheOrderTheyCame) {
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::vector<int> order;
   std::vector<HANDLE> threads;
-  const int priorities[] = {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_HIGHEST,
-                            THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_TIME_CRITICAL};
+  const int priorities[] = {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_NORMAL,
+                            THREAD_PRIORITY_TIME_CRITICAL};
   for (int i = 0; i < 4; ++i) {
     threads.push_back(startThread([&, i] {
       WaitForSingleObject(go, INFINITE);

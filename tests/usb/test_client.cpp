@@ -36,7 +36,8 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE device, LPCUSB_FUNCS funcs, LPCUSB_IN
   probe.clientName = clientName ? clientName : u"";
   if (settings) probe.settings = *settings;
   probe.changed.notifyAll();
-  probe.changed.waitFor(lock, ce::sched::kForeverMs, {"a test condition"}, [] { return !probe.holdAttach; });
+  probe.changed.waitFor(lock, ce::sched::kForeverMs, {"a test condition"},
+                        [] { return !probe.holdAttach; });
   funcs->lpRegisterNotificationRoutine(device, onNotify, nullptr);
   *accept = probe.accept;
   probe.attachReturned = true;

@@ -242,7 +242,8 @@ TEST_F(TransferTest, CloseTransferWaitsForARunningRoutine) {
       funcs()->lpIssueVendorTransfer(device(), slowRoutine, &slow, 0x2280, &setup, reply, 0);
   {
     std::unique_lock lock(slow.mutex);
-    ASSERT_TRUE(slow.changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return slow.entered; }));
+    ASSERT_TRUE(
+        slow.changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return slow.entered; }));
   }
   bool leftWhenClosed = false;
   DeviceThread closer([&] {

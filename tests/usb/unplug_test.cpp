@@ -55,7 +55,8 @@ TEST_F(UnplugTest, UnplugDuringAttachWaitsForTheAttachToReturn) {
   const int id = ce::usb::plug(fake);
   {
     std::unique_lock lock(probe->mutex);
-    ASSERT_TRUE(probe->changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return probe->attachCalls == 1; }));
+    ASSERT_TRUE(probe->changed.waitFor(lock, kBoundMs, {"a test condition"},
+                                       [&] { return probe->attachCalls == 1; }));
   }
   DeviceThread unplugger([id] { ce::usb::unplug(id); });
   // Let the unplug get as far as it can while the attach is still running.

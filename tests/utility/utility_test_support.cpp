@@ -111,22 +111,22 @@ bool UtilityTest::DispatchPosted(HWND window, UINT message) {
 MessageBoxWatcher::MessageBoxWatcher(std::u16string forbiddenWindow)
     : forbidden_(std::move(forbiddenWindow)), thread_([this] {
         for (int i = 0; i < 500; ++i) {
-      if (ce::windows::exists(forbidden_)) sawForbidden_ = true;
-      std::optional<std::u16string> shown = ce::windows::messageBoxText();
-      std::optional<POINT> ok = ce::windows::buttonCenter(u"OK");
-      if (shown && ok) {
-        text_ = *shown;
-        int w = ce::screen::width();
-        int h = ce::screen::height();
-        DWORD x = static_cast<DWORD>(((2 * ok->x + 1) * 65536) / (2 * w));
-        DWORD y = static_cast<DWORD>(((2 * ok->y + 1) * 65536) / (2 * h));
-        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
-        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
-        return;
-      }
-      Sleep(10);
-    }
-  }) {}
+          if (ce::windows::exists(forbidden_)) sawForbidden_ = true;
+          std::optional<std::u16string> shown = ce::windows::messageBoxText();
+          std::optional<POINT> ok = ce::windows::buttonCenter(u"OK");
+          if (shown && ok) {
+            text_ = *shown;
+            int w = ce::screen::width();
+            int h = ce::screen::height();
+            DWORD x = static_cast<DWORD>(((2 * ok->x + 1) * 65536) / (2 * w));
+            DWORD y = static_cast<DWORD>(((2 * ok->y + 1) * 65536) / (2 * h));
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, x, y, 0, 0);
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, x, y, 0, 0);
+            return;
+          }
+          Sleep(10);
+        }
+      }) {}
 
 MessageBoxWatcher::~MessageBoxWatcher() = default;
 
