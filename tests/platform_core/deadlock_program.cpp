@@ -1,6 +1,5 @@
 // A program whose two threads take two critical sections in opposite orders: each holds
-// one and waits for the other, for ever. Its window comes first, so a scenario's `run`
-// sees it start.
+// one and waits for the other, for ever.
 #include <windows.h>
 
 namespace {
