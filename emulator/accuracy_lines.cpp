@@ -92,9 +92,10 @@ std::string format(const char* pattern, double a, double b, double c) {
   return text;
 }
 
-// Real clock: a host that falls this far behind device time (two report periods) has
-// pointer events land after the pen moved on, so the figures would be wrong.
-constexpr double kLagLimitMs = 20;
+// Real clock: a host that falls this far behind device time could let a touch's lift come
+// after the line stopped waiting for it (kLiftSeenMs), mixing its events with the next
+// touch's, so the figures would be wrong.
+constexpr double kLagLimitMs = kLiftSeenMs / 2;
 
 }  // namespace
 

@@ -58,7 +58,7 @@ Outcome Controller::plug(const PlugRequest& request) {
     std::lock_guard lock(mutex_);
     device_ = device;
     port_ = port;
-    panel_ = request.panel;
+    request_ = request;
   }
   if (!ce::usb::waitIdle(kPlugSettleMs)) {
     return failed("expected the USB stack to settle within " + std::to_string(kPlugSettleMs) +
@@ -122,7 +122,13 @@ std::optional<TableParameters> Controller::table() const {
 std::optional<PanelChoice> Controller::panel() const {
   std::lock_guard lock(mutex_);
   if (!device_) return std::nullopt;
-  return panel_;
+  return request_.panel;
+}
+
+std::optional<PlugRequest> Controller::pluggedWith() const {
+  std::lock_guard lock(mutex_);
+  if (!device_) return std::nullopt;
+  return request_;
 }
 
 }  // namespace ce::cesim

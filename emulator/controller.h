@@ -59,11 +59,13 @@ class Controller {
   std::optional<TableParameters> table() const;
   // The panel it was plugged with; nullopt when nothing is plugged.
   std::optional<PanelChoice> panel() const;
+  // The plug line it came with; nullopt when nothing is plugged.
+  std::optional<PlugRequest> pluggedWith() const;
 
  private:
   mutable std::mutex mutex_;
   std::shared_ptr<ce::device::TouchController> device_;
-  PanelChoice panel_;
+  PlugRequest request_;
   int port_ = -1;
 };
 

@@ -3,59 +3,23 @@
 #include <SDL.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
+#include <ce/clock.h>
 #include <ce/scheduler.h>
 #include <ce/screen.h>
 
 #include "desktop_keys.h"
-#include "pointer_input.h"
+#include "person_pen.h"
+#include "session_recorder.h"
+#include "window_title.h"
 
 namespace ce::cesim {
 namespace {
 
 constexpr int kFrameMs = 33;  // about 30 frames a second
-
-// The mouse as the pen: through the panel when a controller is plugged, so the driver's
-// pointer events do the rest; else straight into the window system.
-class MousePen {
- public:
-  MousePen(Controller& controller, int width, int height)
-      : controller_(controller), width_(width), height_(height) {}
-
-  void down(int x, int y) {
-    clamp(x, y);
-    throughPanel_ = controller_.penDown(x, y);
-    if (!throughPanel_) mouseAt(MOUSEEVENTF_LEFTDOWN, x, y);
-    held_ = true;
-  }
-  void move(int x, int y) {
-    if (!held_) return;
-    clamp(x, y);
-    if (!throughPanel_ || !controller_.penMove(x, y)) mouseAt(0, x, y);
-  }
-  void up(int x, int y) {
-    if (!held_) return;
-    held_ = false;
-    clamp(x, y);
-    if (!throughPanel_ || !controller_.penUp()) mouseAt(MOUSEEVENTF_LEFTUP, x, y);
-  }
-
- private:
-  // A drag may leave the window; the pen stays on the panel's edge.
-  void clamp(int& x, int& y) const {
-    x = std::clamp(x, 0, width_ - 1);
-    y = std::clamp(y, 0, height_ - 1);
-  }
-
-  Controller& controller_;
-  int width_;
-  int height_;
-  bool held_ = false;
-  bool throughPanel_ = false;
-};
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
@@ -69,9 +33,16 @@ struct SdlWindow {
   }
 };
 
+// SDL's own notes on the host's set-up are not for the person at the device.
+void quiet(void*, int, SDL_LogPriority, const char*) {}
+
 bool open(SdlWindow& w, int width, int height, std::string& error) {
+  SDL_LogSetOutputFunction(quiet, nullptr);
+  // cesim ends on SIGINT and SIGTERM itself, cleanly.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cesim: cannot open the window: ") + SDL_GetError();
+    error = "cesim: cannot open the window (is DISPLAY set to a running desktop?): " +
+            std::string(SDL_GetError());
     return false;
   }
   // Without a desktop SDL falls back to drivers that show nothing: a window nobody can
@@ -104,16 +75,92 @@ void present(SdlWindow& w, int width) {
   SDL_RenderPresent(w.renderer);
 }
 
-void key(const SDL_KeyboardEvent& event) {
-  if (event.repeat) return;
-  std::optional<uint8_t> vk = virtualKeyOfSdlKey(event.keysym.sym);
-  if (vk) keybd_event(*vk, 0, event.type == SDL_KEYUP ? KEYEVENTF_KEYUP : 0, 0);
+// F12: the screen as the next free screen-NNN.png of the output folder.
+void screenshot(Session& session) {
+  std::filesystem::path file;
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03d.png", n);
+    file = outputFile(session, name);
+    if (!std::filesystem::exists(file, ec)) break;
+  }
+  std::string error;
+  if (ce::screen::writePng(file, error)) {
+    std::printf("cesim: screenshot %s\n", file.string().c_str());
+    if (session.recorder) session.recorder->shot(file.filename().string());
+  } else {
+    std::fprintf(stderr, "cesim: cannot write the screenshot %s: %s\n", file.string().c_str(),
+                 error.c_str());
+  }
+  std::fflush(stdout);
 }
+
+// The person at the window: the mouse and the keyboard, and cesim's own two keys.
+class Person {
+ public:
+  explicit Person(Session& session) : session_(session), pen_(session.controller) {}
+
+  // False when the person asked to quit.
+  bool take(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        pen_.down(event.button.x, event.button.y);
+        record([&](SessionRecorder& r) { r.press(pen_.position().first, pen_.position().second); });
+        break;
+      case SDL_MOUSEMOTION:
+        if (!pen_.held()) break;
+        pen_.move(event.motion.x, event.motion.y);
+        record([&](SessionRecorder& r) { r.move(pen_.position().first, pen_.position().second); });
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !pen_.held()) break;
+        pen_.up();
+        record([](SessionRecorder& r) { r.release(); });
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        return key(event.key);
+      default:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  template <class Action>
+  void record(Action action) {
+    if (session_.recorder) action(*session_.recorder);
+  }
+
+  bool key(const SDL_KeyboardEvent& event) {
+    const bool down = event.type == SDL_KEYDOWN;
+    if ((event.keysym.mod & KMOD_CTRL) && event.keysym.sym == SDLK_q) return !down;
+    if (event.keysym.sym == SDLK_F12) {
+      if (down && !event.repeat) screenshot(session_);
+      return true;
+    }
+    if (event.repeat) return true;
+    std::optional<uint8_t> vk = virtualKeyOfSdlKey(event.keysym.sym);
+    if (!vk) return true;
+    keybd_event(*vk, 0, down ? 0 : KEYEVENTF_KEYUP, 0);
+    const bool modifier = *vk == VK_SHIFT || *vk == VK_MENU || *vk == VK_CONTROL;
+    if (down && !modifier) {
+      record([&](SessionRecorder& r) {
+        r.key(*vk, (event.keysym.mod & KMOD_ALT) != 0, (event.keysym.mod & KMOD_SHIFT) != 0);
+      });
+    }
+    return true;
+  }
+
+  Session& session_;
+  PersonPen pen_;
+};
 
 }  // namespace
 
-int runDesktopWindow(Controller& controller, const std::function<int()>& scenario,
-                     std::string& error, bool& opened) {
+int runDesktopWindow(Session& session, const WindowWork& work, std::string& error, bool& opened) {
   int width = ce::screen::width();
   int height = ce::screen::height();
   SdlWindow w;
@@ -123,40 +170,22 @@ int runDesktopWindow(Controller& controller, const std::function<int()>& scenari
   std::atomic<bool> ended = false;
   std::atomic<int> status = 0;
   std::thread thread([&] {
-    ce::sched::enter("scenario", ce::sched::kHardwarePriority);
-    status = scenario();
+    status = work.run();
     ended = true;
   });
 
-  MousePen pen(controller, width, height);
+  Person person(session);
   uint64_t shown = ~uint64_t{0};
-  for (bool open = true; open;) {
+  std::string title;
+  bool open = true;
+  while (open && !(ended && work.endsTheWindow)) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kFrameMs)) {
       do {
-        switch (event.type) {
-          case SDL_QUIT:
-            open = false;
-            break;
-          case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) pen.down(event.button.x, event.button.y);
-            break;
-          case SDL_MOUSEMOTION:
-            pen.move(event.motion.x, event.motion.y);
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) pen.up(event.button.x, event.button.y);
-            break;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP:
-            key(event.key);
-            break;
-          case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) shown = ~uint64_t{0};
-            break;
-          default:
-            break;
-        }
+        if (event.type == SDL_QUIT) open = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+          shown = ~uint64_t{0};
+        if (!person.take(event)) open = false;
       } while (open && SDL_PollEvent(&event));
     }
     uint64_t generation = ce::screen::generation();
@@ -164,14 +193,22 @@ int runDesktopWindow(Controller& controller, const std::function<int()>& scenari
       shown = generation;
       present(w, width);
     }
+    std::string now = windowTitle(session.controller, ce::clock::nowMs());
+    if (now != title) {
+      title = now;
+      SDL_SetWindowTitle(w.window, title.c_str());
+    }
   }
-  // A scenario still running is cut off with the device's power.
   if (ended) {
     thread.join();
     return status;
   }
+  // The work is cut off with the device's power.
   thread.detach();
-  return 0;
+  if (!work.scenarioRunning()) return kExitOk;
+  std::fprintf(stderr, "cesim: the window was closed at %s, before the scenario's end\n",
+               session.position.get().c_str());
+  return kExitWindowClosed;
 }
 
 }  // namespace ce::cesim

@@ -23,8 +23,8 @@ Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs) {
 
 std::string stuckSuffix(const Waited& waited) {
   if (waited.stuck.empty()) return {};
-  return "; nothing on the device can change any more, every thread waits with nothing due "
-         "(a deadlock):\n" +
+  return "; nothing on the device can change any more: every device thread waits for what no "
+         "thread will do (a deadlock):\n" +
          waited.stuck;
 }
 

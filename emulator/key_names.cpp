@@ -17,12 +17,18 @@ struct NamedKey {
   std::string_view name;
   uint8_t code;
 };
-constexpr std::array<NamedKey, 6> kNamedKeys{{{"esc", 0x1B},
-                                              {"escape", 0x1B},
-                                              {"enter", 0x0D},
-                                              {"return", 0x0D},
-                                              {"tab", 0x09},
-                                              {"space", 0x20}}};
+// The first name of a code is the one keyNameOf gives.
+constexpr std::array<NamedKey, 11> kNamedKeys{{{"Esc", 0x1B},
+                                               {"Escape", 0x1B},
+                                               {"Enter", 0x0D},
+                                               {"Return", 0x0D},
+                                               {"Tab", 0x09},
+                                               {"Space", 0x20},
+                                               {"Backspace", 0x08},
+                                               {"Left", 0x25},
+                                               {"Up", 0x26},
+                                               {"Right", 0x27},
+                                               {"Down", 0x28}}};
 
 }  // namespace
 
@@ -32,7 +38,7 @@ std::optional<uint8_t> virtualKeyOf(std::string_view name) {
   }
   std::string key = lowerCase(name);
   for (const NamedKey& k : kNamedKeys) {
-    if (k.name == key) return k.code;
+    if (lowerCase(k.name) == key) return k.code;
   }
   if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
     int n = 0;
@@ -41,6 +47,15 @@ std::optional<uint8_t> virtualKeyOf(std::string_view name) {
       return static_cast<uint8_t>(kVkF1 + n - 1);
     }
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> keyNameOf(uint8_t code) {
+  if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return std::string(1, code);
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.code == code) return std::string(k.name);
+  }
+  if (code >= kVkF1 && code < kVkF1 + 12) return "F" + std::to_string(code - kVkF1 + 1);
   return std::nullopt;
 }
 

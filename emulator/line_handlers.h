@@ -24,6 +24,7 @@ Outcome perform(Session& s, const sc::ExpectParam& line);
 Outcome perform(Session& s, const sc::Touch& line);
 Outcome perform(Session& s, const sc::Drag& line);
 Outcome perform(Session& s, const sc::Press& line);
+Outcome perform(Session& s, const sc::Move& line);
 Outcome perform(Session& s, const sc::Release& line);
 // calibrate_line.cpp
 Outcome perform(Session& s, const sc::Calibrate& line);
@@ -46,6 +47,7 @@ Outcome perform(Session& s, const sc::Shot& line);
 Outcome perform(Session& s, const sc::ExpectPixel& line);
 // time_and_trace_lines.cpp
 Outcome perform(Session& s, const sc::Wait& line);
+Outcome perform(Session& s, const sc::Print& line);
 Outcome perform(Session& s, const sc::ExpectTrace& line);
 
 }  // namespace ce::cesim

@@ -1,10 +1,13 @@
 // cesim: boots an emulated device, runs a scenario on it and reports how it went.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <ce/scheduler.h>
 
+#include "console.h"
 #include "desktop_window.h"
 #include "device_power.h"
 #include "options.h"
@@ -12,6 +15,8 @@
 #include "scenario_file.h"
 #include "scenario_parser.h"
 #include "script_check.h"
+#include "session_recorder.h"
+#include "stop_signals.h"
 #include "trace_watch.h"
 
 namespace {
@@ -39,6 +44,22 @@ int powerOffAfter(PoweredDevice& device, int status) {
     if (status == kExitOk) status = kExitExpectFailed;
   }
   return status;
+}
+
+// How a recording was made, and the options its replay needs: the device's own.
+std::string commandLine(int argc, char** argv) {
+  std::string line = "cesim";
+  for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+  return line;
+}
+
+std::string replayCommand(const Options& options) {
+  std::string line = "cesim --image " + options.image.string();
+  if (options.width != 640 || options.height != 480)
+    line += " --screen " + std::to_string(options.width) + "x" + std::to_string(options.height);
+  if (!options.taskbar) line += " --no-taskbar";
+  if (options.state) line += " --state " + options.state->string();
+  return line + " " + options.record->string() + "   (add expect lines to make it a test)";
 }
 
 int run(int argc, char** argv) {
@@ -70,30 +91,58 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  SessionRecorder recorder;
+  if (options.record &&
+      !recorder.open(*options.record, commandLine(argc, argv), replayCommand(options), error))
+    return fail(error);
+
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
   PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
-  // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
-  ce::sched::onStop([&device](const std::string& why) {
-    std::fprintf(stderr, "cesim: the device stopped: %s", why.c_str());
-    leave(powerOffAfter(device, ce::sched::kStoppedStatus));
-  });
   Controller controller;
-  Session session{device.state.path(), options.out, controller, PanelChoice{}, {}, traceWatch};
-  auto scenario = [&] { return runScenario(session, script); };
+  Session session(device.state.path(), options.out, controller, traceWatch);
+  if (options.record) session.recorder = &recorder;
+  auto end = [&](int status) {
+    if (std::string problem; !recorder.good(problem)) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      if (status == kExitOk) status = kExitExpectFailed;
+    }
+    return powerOffAfter(device, status);
+  };
+  // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
+  ce::sched::onStop([&](const std::string& why) {
+    std::fprintf(stderr, "cesim: the device stopped: %s", why.c_str());
+    leave(end(ce::sched::kStoppedStatus));
+  });
+  onStopSignal([&](int signal) {
+    const std::string where = session.position.get();
+    std::fprintf(stderr, "cesim: stopped by %s%s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+                 where.empty() ? "" : (" at " + where).c_str());
+    leave(end(128 + signal));
+  });
+
+  std::atomic<bool> inScenario = true;
+  auto work = [&] {
+    int status = runScenario(session, script);
+    inScenario = false;
+    if (options.console) status = runConsole(session, options.width, options.height, stdin);
+    return status;
+  };
   int status = kExitOk;
   if (options.window) {
     bool opened = false;
-    status = runDesktopWindow(controller, scenario, error, opened);
-    if (!opened) return powerOffAfter(device, fail(error));
+    status = runDesktopWindow(session, {work, options.console, [&] { return inScenario.load(); }},
+                              error, opened);
+    if (!opened) return end(fail(error));
   } else {
-    status = scenario();
+    status = work();
   }
-  return powerOffAfter(device, status);
+  return end(status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStopSignals();
   leave(run(argc, argv));
 }

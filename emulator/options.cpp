@@ -9,7 +9,8 @@ namespace ce::cesim {
 const char* const kUsage =
     "usage: cesim [--image DIR] [--state DIR] [--screen WxH] [--no-taskbar]\n"
     "             [--clock virtual|real] [--speed X] [--schedule-seed N]\n"
-    "             [--trace FILE] [--pcap FILE] [--out DIR] [--window] [SCENARIO | -]\n";
+    "             [--trace FILE] [--pcap FILE] [--out DIR] [--window] [--console]\n"
+    "             [--record FILE] [SCENARIO | -]\n";
 
 namespace {
 
@@ -76,7 +77,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     };
     bool needsValue = name == "--image" || name == "--state" || name == "--screen" ||
                       name == "--speed" || name == "--trace" || name == "--pcap" ||
-                      name == "--out" || name == "--clock" || name == "--schedule-seed";
+                      name == "--out" || name == "--clock" || name == "--schedule-seed" ||
+                      name == "--record";
     std::optional<std::string> v;
     if (needsValue) {
       v = value();
@@ -131,6 +133,10 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       options.taskbar = false;
     } else if (name == "--window") {
       if (!flag(options.window)) return false;
+    } else if (name == "--console") {
+      if (!flag(options.console)) return false;
+    } else if (name == "--record") {
+      options.record = *v;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name.starts_with("-") && name != "-") {
@@ -143,14 +149,24 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
       options.scenario = name;
     }
   }
-  if (!options.help && !options.scenario && !options.window) {
-    error = "cesim: expected a scenario file, - for standard input, or --window";
+  const bool person = options.window || options.console;
+  if (!options.help && !options.scenario && !person) {
+    error = "cesim: expected a scenario file, - for standard input, --window or --console";
     return false;
   }
-  options.clock = clock.value_or(options.window ? ClockChoice::realTime : ClockChoice::virtualTime);
+  options.clock = clock.value_or(person ? ClockChoice::realTime : ClockChoice::virtualTime);
   const bool real = options.clock == ClockChoice::realTime;
-  if (options.window && !real) {
-    error = "cesim: --window needs the real clock: a person's mouse moves on host time";
+  if (person && !real) {
+    error = std::string("cesim: ") + (options.window ? "--window" : "--console") +
+            " needs the real clock: a person moves and types on host time";
+    return false;
+  }
+  if (options.console && options.scenario == "-") {
+    error = "cesim: --console reads standard input itself: give the scenario as a file";
+    return false;
+  }
+  if (options.record && !person) {
+    error = "cesim: --record records what a person does: it needs --window or --console";
     return false;
   }
   if (speedGiven && !real) {

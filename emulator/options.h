@@ -16,14 +16,16 @@ struct Options {
   int width = 640;
   int height = 480;
   bool taskbar = true;
-  ClockChoice clock = ClockChoice::virtualTime;  // real with --window unless given
+  ClockChoice clock = ClockChoice::virtualTime;  // real with --window or --console
   double speed = 1;                              // real clock only
   std::optional<uint64_t> scheduleSeed;          // virtual clock only
   std::optional<std::string> trace;              // "-": standard output
   std::optional<std::filesystem::path> pcap;
   std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here
   bool window = false;
-  std::optional<std::string> scenario;  // "-": standard input
+  bool console = false;                         // lines typed on standard input
+  std::optional<std::filesystem::path> record;  // the person's session as a scenario
+  std::optional<std::string> scenario;          // "-": standard input
   bool help = false;
 };
 

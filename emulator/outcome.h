@@ -5,7 +5,13 @@
 
 namespace ce::cesim {
 
-enum ExitCode { kExitOk = 0, kExitExpectFailed = 1, kExitBadInput = 2 };
+// 3 is the device stopped (ce::sched::kStoppedStatus); 130 and 143 SIGINT and SIGTERM.
+enum ExitCode {
+  kExitOk = 0,
+  kExitExpectFailed = 1,
+  kExitBadInput = 2,
+  kExitWindowClosed = 4,  // the window closed before the scenario's end
+};
 
 struct Failure {
   int exitCode = kExitExpectFailed;

@@ -41,13 +41,23 @@ Outcome perform(Session& s, const sc::Drag& line) {
   return std::nullopt;
 }
 
+// press, move and release are the person's pen: on the panel, or with no controller the
+// window system's mouse button, as the window's mouse is.
 Outcome perform(Session& s, const sc::Press& line) {
-  if (!s.controller.penDown(line.x, line.y)) return noController();
+  if (s.pen.held()) return failed("expected the pen up before press, found it down: release first");
+  s.pen.down(line.x, line.y);
+  return std::nullopt;
+}
+
+Outcome perform(Session& s, const sc::Move& line) {
+  if (!s.pen.held()) return failed("expected the pen down for move: press first");
+  s.pen.move(line.x, line.y);
   return std::nullopt;
 }
 
 Outcome perform(Session& s, const sc::Release&) {
-  if (!s.controller.penUp()) return noController();
+  if (!s.pen.held()) return failed("expected the pen down for release: press first");
+  s.pen.up();
   ce::sched::sleep(kLiftSettleMs);
   return std::nullopt;
 }

@@ -1,12 +1,19 @@
-// Runs a parsed scenario line by line on the booted device.
+// Runs parsed scenario lines on the booted device.
 #pragma once
+#include <string>
+
+#include "outcome.h"
 #include "scenario_script.h"
 #include "session.h"
 
 namespace ce::cesim {
 
-// Every line gets a trace line of kind "scenario"; the first failing line ends the run with
-// "<file>:<line>: <what was wrong>" on standard error. Returns the exit status.
+// One line, once the device is at rest: traced as "<file>:<line>: <text>" (kind
+// "scenario"), the session's position set to it, then done by its handler.
+Outcome runLine(Session& session, const ce::scenario::Line& line, const std::string& fileName);
+
+// Every line in order; the first failing line ends the run with "<file>:<line>: <what was
+// wrong>" on standard error. Returns the exit status.
 int runScenario(Session& session, const ce::scenario::Script& script);
 
 }  // namespace ce::cesim

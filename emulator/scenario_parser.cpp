@@ -308,11 +308,12 @@ std::optional<Command> readDrag(Arguments& a) {
   return done(a, std::optional(Drag{*x1, *y1, *x2, *y2, *ms}));
 }
 
-std::optional<Command> readPress(Arguments& a) {
+template <typename T>
+std::optional<Command> readPoint(Arguments& a) {
   auto x = pixel(a, "X");
   auto y = pixel(a, "Y");
   if (!x || !y) return std::nullopt;
-  return done(a, std::optional(Press{*x, *y}));
+  return done(a, std::optional(T{*x, *y}));
 }
 
 std::optional<Command> readKey(Arguments& a) {
@@ -423,41 +424,89 @@ Reader noArguments() {
   return [](Arguments& a) { return done(a, std::optional(T{})); };
 }
 
-const std::map<std::string, Reader>& readers() {
-  static const std::map<std::string, Reader> kReaders{
-      {"reg", readReg},
-      {"reg-delete", readRegDelete},
-      {"usb-install", [](Arguments& a) { return readText<UsbInstall>(a, "a module path"); }},
-      {"ioctl", readIoctl},
-      {"plug", readPlug},
-      {"unplug", noArguments<Unplug>()},
-      {"panel", readPanel},
-      {"run", [](Arguments& a) { return readText<Run>(a, "a program path"); }},
-      {"touch", readTouch},
-      {"drag", readDrag},
-      {"press", readPress},
-      {"release", noArguments<Release>()},
-      {"key", readKey},
-      {"click", [](Arguments& a) { return readText<Click>(a, "a button text"); }},
-      {"calibrate", readCalibrate},
-      {"wait", readWait},
-      {"wait-for", [](Arguments& a) { return readWaitFor(a, false); }},
-      {"wait-gone", [](Arguments& a) { return readWaitFor(a, true); }},
-      {"shot", [](Arguments& a) { return readText<Shot>(a, "a PNG file name"); }},
-      {"accuracy", readAccuracy},
-      {"report", [](Arguments& a) { return readText<Report>(a, "a report file name"); }},
-      {"expect", readExpect},
+// Every command: how to read it, and its usage for `help`.
+struct CommandSpec {
+  const char* name;
+  Reader read;
+  const char* syntax;
+  const char* meaning;
+};
+
+const std::vector<CommandSpec>& commands() {
+  static const std::vector<CommandSpec> kCommands{
+      {"reg", readReg, "reg KEY [NAME VALUE]", "set a value (dword:N or \"text\"), or create KEY"},
+      {"reg-delete", readRegDelete, "reg-delete KEY [NAME]",
+       "delete a key with its subkeys, or one value"},
+      {"usb-install", [](Arguments& a) { return readText<UsbInstall>(a, "a module path"); },
+       "usb-install PATH", "load a driver and call its USBInstallDriver"},
+      {"ioctl", readIoctl, "ioctl DEV CODE [IN] [OUTLEN]",
+       "a control code on DEV (UTP1:), IN in hex"},
+      {"plug", readPlug, "plug VID PID [FAULT ...]", "plug a virtual controller"},
+      {"unplug", noArguments<Unplug>(), "unplug", "pull it out"},
+      {"panel", readPanel, "panel PROFILE [noise N]",
+       "ideal, typical or warped, for the next plug"},
+      {"run", [](Arguments& a) { return readText<Run>(a, "a program path"); }, "run PATH",
+       "start a program of the image"},
+      {"touch", readTouch, "touch X Y [MS]", "pen down at X,Y for MS ms, lifted"},
+      {"drag", readDrag, "drag X1 Y1 X2 Y2 [MS]", "pen down at 1, moved to 2 over MS ms, lifted"},
+      {"press", readPoint<Press>, "press X Y", "pen (or mouse button) down at X,Y"},
+      {"move", readPoint<Move>, "move X Y", "the pen, still down, moves to X,Y"},
+      {"release", noArguments<Release>(), "release", "pen (or mouse button) up"},
+      {"key", readKey, "key KEY", "a key: a letter, Esc, Enter, F4; Alt+, Shift+"},
+      {"click", [](Arguments& a) { return readText<Click>(a, "a button text"); }, "click TEXT",
+       "a mouse click on the button with this text"},
+      {"calibrate", readCalibrate, "calibrate [MS]",
+       "hold the pen on each blinking target until it turns yellow"},
+      {"wait", readWait, "wait MS", "let MS ms of device time pass"},
+      {"wait-for", [](Arguments& a) { return readWaitFor(a, false); }, "wait-for WINDOW [MS]",
+       "until a window with this title or class exists"},
+      {"wait-gone", [](Arguments& a) { return readWaitFor(a, true); }, "wait-gone WINDOW [MS]",
+       "until it is gone"},
+      {"shot", [](Arguments& a) { return readText<Shot>(a, "a PNG file name"); }, "shot FILE",
+       "the screen as PNG"},
+      {"accuracy", readAccuracy, "accuracy N", "where the touches of an N x N grid land"},
+      {"report", [](Arguments& a) { return readText<Report>(a, "a report file name"); },
+       "report FILE", "the calibration report and its pictures"},
+      {"print", [](Arguments& a) { return readText<Print>(a, "a text"); }, "print TEXT",
+       "TEXT on standard output"},
+      {"expect", readExpect,
+       "expect window T | no-window T | msgbox TEXT | pixel X Y RRGGBB | param IDX VALUE |\n"
+       "       reg KEY NAME VALUE | trace TEXT | accuracy max PX | accuracy max-ratio R",
+       "what the device must hold now"},
   };
-  return kReaders;
+  return kCommands;
+}
+
+const CommandSpec* commandNamed(const std::string& name) {
+  for (const CommandSpec& c : commands())
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 }  // namespace
 
-bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error) {
+std::vector<std::string> usage() {
+  constexpr size_t kColumn = 30;
+  std::vector<std::string> lines;
+  for (const CommandSpec& c : commands()) {
+    std::string syntax = c.syntax;
+    if (syntax.find('\n') != std::string::npos) {
+      lines.push_back(syntax);
+      lines.push_back(std::string(kColumn, ' ') + c.meaning);
+      continue;
+    }
+    syntax.resize(std::max(kColumn, syntax.size() + 1), ' ');
+    lines.push_back(syntax + c.meaning);
+  }
+  return lines;
+}
+
+bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error,
+           int firstLine) {
   script.fileName = std::string(fileName);
   script.lines.clear();
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  int number = 0;
+  int number = firstLine - 1;
   while (!text.empty()) {
     size_t eol = text.find('\n');
     std::string_view raw = text.substr(0, eol);
@@ -476,19 +525,19 @@ bool parse(std::string_view text, std::string_view fileName, Script& script, std
     if (line->empty()) continue;
     size_t cut = std::min(line->find_first_of(" \t"), line->size());
     std::string name = lowerCase(line->substr(0, cut));
-    auto reader = readers().find(name);
-    if (reader == readers().end()) {
+    const CommandSpec* command = commandNamed(name);
+    if (!command) {
       error = where + "expected a command (reg, plug, touch, expect, ...), found \"" +
               std::string(line->substr(0, cut)) + "\"";
       return false;
     }
     Arguments arguments(line->substr(cut), name);
-    std::optional<Command> command = reader->second(arguments);
-    if (!command) {
+    std::optional<Command> read = command->read(arguments);
+    if (!read) {
       error = where + (arguments.error().empty() ? name + ": bad arguments" : arguments.error());
       return false;
     }
-    script.lines.push_back(Line{number, std::string(*line), std::move(*command)});
+    script.lines.push_back(Line{number, std::string(*line), std::move(*read)});
   }
   return true;
 }

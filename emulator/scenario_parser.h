@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenario_script.h"
 
@@ -11,6 +12,11 @@ namespace ce::scenario {
 // line returns false and sets `error` to "<fileName>:<line>: <command>: expected <what>,
 // found \"<word>\"", or, for a NUL byte, malformed UTF-8 or a byte order mark inside the
 // text, "<fileName>:<line>: expected ..., found ... at column N".
-bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error);
+// `firstLine` numbers the text's first line (a console's lines come one at a time).
+bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error,
+           int firstLine = 1);
+
+// One line of usage for every command, in the order `help` lists them.
+std::vector<std::string> usage();
 
 }  // namespace ce::scenario

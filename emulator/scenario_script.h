@@ -64,6 +64,9 @@ struct Drag {
 struct Press {
   int x = 0, y = 0;
 };
+struct Move {
+  int x = 0, y = 0;
+};
 struct Release {};
 struct Key {
   uint8_t virtualKey = 0;
@@ -75,6 +78,9 @@ struct Click {
 };
 struct Calibrate {
   uint32_t ms = 2000;  // longest hold on one target
+};
+struct Print {
+  std::string text;
 };
 struct Wait {
   uint32_t ms = 0;
@@ -126,9 +132,9 @@ struct Report {
 
 using Command =
     std::variant<Reg, RegDelete, UsbInstall, Ioctl, Plug, Unplug, Panel, Run, Touch, Drag, Press,
-                 Release, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy, ExpectWindow,
-                 ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace, ExpectAccuracyMax,
-                 ExpectAccuracyRatio, Report>;
+                 Move, Release, Print, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy,
+                 ExpectWindow, ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace,
+                 ExpectAccuracyMax, ExpectAccuracyRatio, Report>;
 
 struct Line {
   int number = 0;    // 1-based line of the file

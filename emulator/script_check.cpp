@@ -31,6 +31,9 @@ class Checker {
             [&](const sc::Press& c) {
               return pixels("press", {c.x, c.y});
             },
+            [&](const sc::Move& c) {
+              return pixels("move", {c.x, c.y});
+            },
             [&](const sc::Drag& c) {
               return pixels("drag", {c.x1, c.y1, c.x2, c.y2});
             },

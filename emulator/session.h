@@ -1,7 +1,9 @@
 // What the lines of one scenario run share: the state and output folders, the plugged
-// controller, the panel chosen for the next plug and every accuracy result so far.
+// controller and the person's pen on it, the panel chosen for the next plug and every
+// accuracy result so far.
 #pragma once
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "accuracy_stats.h"
 #include "affine_fit.h"
 #include "controller.h"
+#include "person_pen.h"
 #include "trace_watch.h"
 
 namespace ce::cesim {
@@ -39,13 +42,44 @@ inline std::string measurementName(const AccuracyResult& a) {
   return a.reference ? "after calibration" : "before calibration (no table)";
 }
 
+class SessionRecorder;
+
+// The line that runs now, "s.cesim:12", for what happens beside it (a signal, the window
+// closed); empty when none does.
+class Position {
+ public:
+  void set(std::string where) {
+    std::lock_guard lock(mutex_);
+    where_ = std::move(where);
+  }
+  std::string get() const {
+    std::lock_guard lock(mutex_);
+    return where_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string where_;
+};
+
 struct Session {
+  Session(std::filesystem::path state, std::filesystem::path out, Controller& plugged,
+          const TraceWatch& watch)
+      : stateDir(std::move(state)),
+        outDir(std::move(out)),
+        controller(plugged),
+        pen(plugged),
+        traceWatch(watch) {}
+
   std::filesystem::path stateDir;
   std::filesystem::path outDir;  // empty: the current folder
   Controller& controller;
+  PersonPen pen;  // of press, move and release
   PanelChoice panel;
   std::vector<AccuracyResult> accuracies;  // in the order measured
   const TraceWatch& traceWatch;            // the texts of the scenario's `expect trace` lines
+  Position position;
+  SessionRecorder* recorder = nullptr;  // --record
 };
 
 // Where a line writes FILE: relative names land in the output folder.

@@ -1,12 +1,20 @@
-// wait and expect trace.
+// wait, print and expect trace.
 #include <ce/scheduler.h>
 #include <ce/clock.h>
+
+#include <cstdio>
 
 #include "device_time.h"
 #include "line_handlers.h"
 #include "trace_watch.h"
 
 namespace ce::cesim {
+
+Outcome perform(Session&, const sc::Print& line) {
+  std::printf("%s\n", line.text.c_str());
+  std::fflush(stdout);
+  return std::nullopt;
+}
 
 Outcome perform(Session&, const sc::Wait& line) {
   ce::sched::sleep(line.ms);

@@ -17,8 +17,8 @@ TEST_F(CesimDeviceStops, AWaitForWhatCanNeverComeNamesEveryThreadAndWhatItWaitsO
       run.err.rfind("s.cesim:2: expected the window \"Never\" to come within 60000 ms, found ", 0),
       0u)
       << run.err;
-  EXPECT_NE(run.err.find("; nothing on the device can change any more, every thread waits with "
-                         "nothing due (a deadlock):\n"),
+  EXPECT_NE(run.err.find("; nothing on the device can change any more: every device thread waits "
+                         "for what no thread will do (a deadlock):\n"),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("\"Deadlock.exe\" (priority 3): blocked in WaitForMultipleObjects"),

@@ -14,14 +14,23 @@ namespace ce::cesim::test {
 
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::filesystem::path& out, const std::filesystem::path& err,
-          const std::map<std::string, std::string>& environment) {
+          const std::map<std::string, std::string>& environment, int* input) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
+  int pipeEnds[2] = {-1, -1};
+  if (input && pipe(pipeEnds) != 0) return -1;
   pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    if (input) {
+      close(pipeEnds[0]);
+      *input = pipeEnds[1];
+    }
+    return pid;
+  }
   int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int in = open("/dev/null", O_RDONLY);
+  int in = input ? pipeEnds[0] : open("/dev/null", O_RDONLY);
+  if (input) close(pipeEnds[1]);
   dup2(o, 1);
   dup2(e, 2);
   dup2(in, 0);
@@ -48,6 +57,15 @@ int waitFor(int pid, double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+bool waitForText(const std::filesystem::path& file, const std::string& text, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (readFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 std::string readFile(const std::filesystem::path& file) {

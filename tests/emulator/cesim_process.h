@@ -15,10 +15,14 @@ struct Result {
   std::string err;
 };
 
-// Starts `program` with `args`; returns its pid. Standard output and error go to files.
+// Starts `program` with `args`; returns its pid. Standard output and error go to files;
+// standard input is empty, or, given `input`, the read end of a pipe whose write end
+// `*input` receives.
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::filesystem::path& out, const std::filesystem::path& err,
-          const std::map<std::string, std::string>& environment = {});
+          const std::map<std::string, std::string>& environment = {}, int* input = nullptr);
+// Polls a file (host time, bounded) until it contains `text`.
+bool waitForText(const std::filesystem::path& file, const std::string& text, double seconds);
 // Waits at most `seconds` (killing the child after that); the exit status or -1.
 int waitFor(int pid, double seconds);
 

@@ -19,16 +19,6 @@ bool have(const char* tool) {
   return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Polls a file (host time, bounded) until it contains `text`.
-bool waitForText(const std::filesystem::path& file, const std::string& text, double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (readFile(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 using CesimNoDesktop = CesimTest;
 
 TEST_F(CesimNoDesktop, TheWindowIsRefusedWithoutADesktop) {
@@ -65,38 +55,55 @@ class CesimWindow : public CesimTest {
     CesimTest::TearDown();
   }
 
-  // cesim --window on `text`; returns once the scenario's last line has started.
-  void startWindow(const std::string& text) {
-    write("w.cesim", text + "wait 1\n");
-    cesim_ = spawn(CESIM_PATH,
-                   {"--window", "--speed", "5", "--trace", path("trace.txt").string(),
-                    path("w.cesim").string()},
-                   path("w-out.txt"), path("w-err.txt"), {{"DISPLAY", display_}});
-    ASSERT_TRUE(waitForText(path("trace.txt"),
-                            "w.cesim:" + std::to_string(lines(text) + 1) + ": wait 1", 60))
+  // cesim --window on `text`; returns once the scenario's `last` line has started (by
+  // default a line of its own after the text).
+  void startWindow(const std::string& text, std::vector<std::string> more = {},
+                   const std::string& last = "wait 1") {
+    write("w.cesim", text + (last == "wait 1" ? "wait 1\n" : ""));
+    std::vector<std::string> args{
+        "--window", "--speed",           "5", "--trace", path("trace.txt").string(),
+        "--out",    path("out").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(path("w.cesim").string());
+    cesim_ = spawn(CESIM_PATH, args, path("w-out.txt"), path("w-err.txt"),
+                   {{"DISPLAY", display_}, {"TMPDIR", temp().string()}});
+    ASSERT_TRUE(waitForText(path("trace.txt"), ": " + last, 60))
         << readFile(path("w-err.txt")) << readFile(path("trace.txt"));
+  }
+
+  // Runs xdotool with `command` on cesim's window ($0 in the command).
+  std::string xdotool(const std::string& command, const std::vector<std::string>& more = {}) {
+    int search = spawn("/bin/sh", {"-c", "exec xdotool search --sync --name '^cesim'"},
+                       path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
+    EXPECT_EQ(waitFor(search, 30), 0) << readFile(path("xdo-err.txt"));
+    std::string window = readFile(path("xdo.txt"));
+    window = window.substr(0, window.find('\n'));
+    std::vector<std::string> args{"-c", "exec xdotool " + command, window};
+    args.insert(args.end(), more.begin(), more.end());
+    int run = spawn("/bin/sh", args, path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
+    EXPECT_EQ(waitFor(run, 30), 0) << readFile(path("xdo-err.txt"));
+    return readFile(path("xdo.txt"));
   }
 
   // xdotool clicks the left button at (x, y) of cesim's window.
   void clickAt(int x, int y) {
-    int search = spawn("/bin/sh", {"-c", "exec xdotool search --sync --name '^cesim$'"},
-                       path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-    ASSERT_EQ(waitFor(search, 30), 0) << readFile(path("xdo-err.txt"));
-    std::string window = readFile(path("xdo.txt"));
-    window = window.substr(0, window.find('\n'));
-    int click = spawn("/bin/sh",
-                      {"-c", "exec xdotool mousemove --window \"$0\" \"$1\" \"$2\" click 1", window,
-                       std::to_string(x), std::to_string(y)},
-                      path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-    ASSERT_EQ(waitFor(click, 30), 0) << readFile(path("xdo-err.txt"));
+    xdotool("mousemove --window \"$0\" \"$1\" \"$2\" click 1",
+            {std::to_string(x), std::to_string(y)});
   }
 
-  // Ends cesim as closing its window does (SDL takes SIGTERM as a quit).
-  int close() {
-    kill(cesim_, SIGTERM);
+  // Ctrl+Q, cesim's own key: the end of the session. Pressed only: the window is gone
+  // before a release could reach it.
+  int quit() {
+    xdotool("keydown --window \"$0\" ctrl+q");
     int status = waitFor(cesim_, 30);
     cesim_ = 0;
     return status;
+  }
+
+  // Where cesim keeps a fresh state folder while it runs.
+  std::filesystem::path temp() {
+    std::filesystem::create_directories(path("tmp"));
+    return path("tmp");
   }
 
   static int lines(const std::string& text) {
@@ -125,7 +132,7 @@ TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   clickAt(x, y);
   EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
       << readFile(path("trace.txt"));
-  EXPECT_EQ(close(), 0) << readFile(path("w-err.txt"));
+  EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }
 
 TEST_F(CesimWindow, WithAControllerPluggedTheMouseIsThePenOnThePanel) {
@@ -139,7 +146,40 @@ TEST_F(CesimWindow, WithAControllerPluggedTheMouseIsThePenOnThePanel) {
       << readFile(path("trace.txt"));
   EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8004 ", 60))
       << readFile(path("trace.txt"));
-  EXPECT_EQ(close(), 0) << readFile(path("w-err.txt"));
+  EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
+}
+
+TEST_F(CesimWindow, TheTitleShowsTheControllerAndF12WritesAScreenshot) {
+  startWindow("plug 7643 1\n");
+  std::string title;
+  for (int tries = 0; tries < 100 && title.find("7643/1 typical") == std::string::npos; ++tries)
+    title = xdotool("getwindowname \"$0\"");
+  EXPECT_EQ(title.rfind("cesim - 7643/1 typical - 0:", 0), 0u) << title;
+  xdotool("key --window \"$0\" F12");
+  ASSERT_TRUE(waitForText(path("w-out.txt"), "cesim: screenshot ", 30))
+      << readFile(path("w-err.txt"));
+  EXPECT_NE(readFile(path("w-out.txt")).find("out/screen-001.png"), std::string::npos);
+  EXPECT_EQ(readFile(path("out/screen-001.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
+}
+
+TEST_F(CesimWindow, ClosingTheWindowBeforeTheScenarioEndsSaysAtWhichLine) {
+  startWindow("wait 600000\nexpect window Never\n", {}, "wait 600000");
+  EXPECT_EQ(quit(), 4);
+  EXPECT_EQ(readFile(path("w-err.txt")), "cesim: the window was closed at " +
+                                             path("w.cesim").string() +
+                                             ":1, before the scenario's end\n");
+}
+
+TEST_F(CesimWindow, SigtermEndsCleanly) {
+  startWindow("plug 7643 1\nwait 600000\n", {}, "wait 600000");
+  kill(cesim_, SIGTERM);
+  EXPECT_EQ(waitFor(cesim_, 30), 143);
+  cesim_ = 0;
+  EXPECT_EQ(readFile(path("w-err.txt")),
+            "cesim: stopped by SIGTERM at " + path("w.cesim").string() + ":2\n");
+  EXPECT_TRUE(std::filesystem::is_empty(temp())) << "a state folder was left";
+  EXPECT_NE(readFile(path("trace.txt")).find("w.cesim:2: wait 600000"), std::string::npos);
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ TEST(CesimOptions, TheWindowAloneNeedsNoScenarioAndRunsOnTheRealClock) {
   EXPECT_EQ(o.clock, ClockChoice::realTime);
 }
 
+TEST(CesimOptions, TheConsoleNeedsNoScenarioAndRecordsWithTheRealClock) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseOptions({"--console", "--record", "r.cesim", "s"}, "/img", o, error)) << error;
+  EXPECT_TRUE(o.console);
+  EXPECT_EQ(o.record, "r.cesim");
+  EXPECT_EQ(o.scenario, "s");
+  EXPECT_EQ(o.clock, ClockChoice::realTime);
+  ASSERT_TRUE(parseOptions({"--console"}, "/img", o, error)) << error;
+  EXPECT_FALSE(o.scenario);
+}
+
 TEST(CesimOptions, TheClockAndItsOptions) {
   Options o;
   std::string error;
@@ -83,7 +95,7 @@ TEST_P(BadOptions, AreRefusedWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadOptions,
     testing::Values(
-        BadArgs{{}, "cesim: expected a scenario file, - for standard input, or --window"},
+        BadArgs{{}, "cesim: expected a scenario file, - for standard input, --window or --console"},
         BadArgs{{"--colour", "s"}, "cesim: unknown option \"--colour\""},
         BadArgs{{"s", "--state"}, "cesim: --state needs a value"},
         BadArgs{{"s", "--trace="}, "cesim: --trace needs a value"},
@@ -101,7 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "time does not follow host time, and a run takes as long as the host needs"},
         BadArgs{{"s", "--clock", "fast"}, "cesim: --clock expects virtual or real, found \"fast\""},
         BadArgs{{"--window", "--clock", "virtual"},
-                "cesim: --window needs the real clock: a person's mouse moves on host time"},
+                "cesim: --window needs the real clock: a person moves and types on host time"},
+        BadArgs{{"--console", "--clock", "virtual"},
+                "cesim: --console needs the real clock: a person moves and types on host time"},
+        BadArgs{{"--console", "-"},
+                "cesim: --console reads standard input itself: give the scenario as a file"},
+        BadArgs{{"s", "--record", "r.cesim"},
+                "cesim: --record records what a person does: it needs --window or --console"},
         BadArgs{{"s", "--clock", "real", "--schedule-seed", "7"},
                 "cesim: --schedule-seed needs the virtual clock: on the real clock the host "
                 "decides which thread runs"},

@@ -68,7 +68,9 @@ std::string show(const Command& c) {
                    s << "drag " << r.x1 << " " << r.y1 << " " << r.x2 << " " << r.y2 << " " << r.ms;
                  },
                  [&](const Press& r) { s << "press " << r.x << " " << r.y; },
+                 [&](const Move& r) { s << "move " << r.x << " " << r.y; },
                  [&](const Release&) { s << "release"; },
+                 [&](const Print& r) { s << "print <" << r.text << ">"; },
                  [&](const Key& r) {
                    s << "key " << int(r.virtualKey) << (r.alt ? " alt" : "")
                      << (r.shift ? " shift" : "");
@@ -149,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
              "run <\\Storage Card\\Setup\\Ordane.exe>"},
         Good{"touch 10 20", "touch 10 20 100"}, Good{"touch 0 0 0", "touch 0 0 0"},
         Good{"drag 1 2 3 4", "drag 1 2 3 4 300"}, Good{"drag 1 2 3 4 50", "drag 1 2 3 4 50"},
-        Good{"press 5 6", "press 5 6"}, Good{"release", "release"}, Good{"key Esc", "key 27"},
+        Good{"press 5 6", "press 5 6"}, Good{"move 7 8", "move 7 8"}, Good{"release", "release"},
+        Good{"print [4/9] calibrating", "print <[4/9] calibrating>"}, Good{"key Esc", "key 27"},
         Good{"key a", "key 65"}, Good{"key Alt+F4", "key 115 alt"},
         Good{"key shift+alt+enter", "key 13 alt shift"}, Good{"key F12", "key 123"},
         Good{"click OK", "click <OK>"},
@@ -270,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
             "\"40\""},
         Bad{"drag 1 2 3", "dir/s.cesim:2: drag: expected Y2"},
         Bad{"press 1", "dir/s.cesim:2: press: expected Y"},
+        Bad{"move 1", "dir/s.cesim:2: move: expected Y"},
+        Bad{"print", "dir/s.cesim:2: print: expected a text"},
         Bad{"release 1", "dir/s.cesim:2: release: expected the end of the line, found \"1\""},
         Bad{"key",
             "dir/s.cesim:2: key: expected a key: a letter, Esc, Enter, F4, with Alt+ or "

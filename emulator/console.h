@@ -1,0 +1,15 @@
+// --console: scenario lines typed on standard input, each run at once on the running device.
+#pragma once
+#include <cstdio>
+
+#include "session.h"
+
+namespace ce::cesim {
+
+// Reads lines until `quit` or the end of the input and returns 0. A bad line or a failed
+// one gets its message (on standard error) and the console goes on; an `expect` that holds
+// says so; `help` lists the lines. The lines are named "console:N" in the trace and in the
+// messages. A prompt is shown when the input is a terminal.
+int runConsole(Session& session, int width, int height, std::FILE* input);
+
+}  // namespace ce::cesim

@@ -1,0 +1,14 @@
+// SIGINT and SIGTERM end cesim cleanly: the trace and capture flushed, a temporary state
+// folder removed, status 128 + the signal's number.
+#pragma once
+#include <functional>
+
+namespace ce::cesim {
+
+// Before any thread starts: every thread of the process leaves the two signals to one
+// host thread that waits for them.
+void holdStopSignals();
+// Starts that thread; `stop` runs on it with the signal's number and must not return.
+void onStopSignal(std::function<void(int signal)> stop);
+
+}  // namespace ce::cesim

@@ -1,0 +1,118 @@
+// --console: lines typed on standard input, each run at once on the running device, a bad
+// one answered and the console going on, `quit` ending cesim with 0.
+#include <signal.h>
+#include <unistd.h>
+
+#include "cesim_process.h"
+
+namespace ce::cesim::test {
+namespace {
+
+class CesimConsole : public CesimTest {
+ protected:
+  void start(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{"--console", "--trace", path("t.txt").string(), "--out",
+                                  path("out").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    std::filesystem::create_directories(path("tmp"));
+    pid_ = spawn(CESIM_PATH, args, path("out.txt"), path("err.txt"),
+                 {{"TMPDIR", path("tmp").string()}}, &input_);
+    ASSERT_GT(pid_, 0);
+  }
+  // Types a line and waits until the device has started it.
+  void type(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ++lines_;
+    ASSERT_TRUE(waitForText(path("t.txt"), "console:" + std::to_string(lines_) + ": ", 120))
+        << line << "\n"
+        << readFile(path("err.txt"));
+  }
+  // Types a line the device never runs (bad, or a console word), and waits for its answer.
+  void typeAnswered(const std::string& line, const std::filesystem::path& file,
+                    const std::string& answer) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ++lines_;
+    ASSERT_TRUE(waitForText(file, answer, 120)) << readFile(file);
+  }
+  int quit() {
+    const std::string text = "quit\n";
+    EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(input_);
+    return waitFor(pid_, 120);
+  }
+
+  int pid_ = 0;
+  int input_ = -1;
+  int lines_ = 0;
+};
+
+TEST_F(CesimConsole, RunsEachLineAsItIsTypedAndGoesOnAfterABadOne) {
+  start();
+  typeAnswered("help", path("out.txt"), "  calibrate [MS]");
+  for (size_t at = 0, end; at < kDriverKeys.size(); at = end + 1) {
+    end = kDriverKeys.find('\n', at);
+    type(kDriverKeys.substr(at, end - at));
+  }
+  type("plug 7643 1");
+  type("run \"\\Storage Card\\Setup\\Norvik.exe\"");
+  type("click 9 points Linearization");
+  type("wait-for Calibration");
+  type("calibrate");
+  type("click Save");
+  type("wait-gone Calibration");
+  type("click Exit");
+  type("wait-gone Norvik");
+  type("accuracy 5");
+  ASSERT_TRUE(waitForText(path("out.txt"), "accuracy 5x5: mean ", 120));
+  type("report r.md");
+  type("shot s.png");
+  typeAnswered("tuoch 1 2", path("err.txt"),
+               "console:" + std::to_string(lines_ + 1) +
+                   ": expected a command (reg, plug, touch, expect, ...), found \"tuoch\"\n");
+  type("expect window HHTaskBar");
+  ASSERT_TRUE(waitForText(path("out.txt"), "console:" + std::to_string(lines_) + ": holds\n", 120));
+  EXPECT_EQ(quit(), 0) << readFile(path("err.txt"));
+
+  EXPECT_NE(readFile(path("out.txt")).find("affine reference 5x5: mean "), std::string::npos);
+  EXPECT_NE(readFile(path("t.txt")).find("data=01 04 01 50 4C 0D"), std::string::npos)
+      << "Save sent PL";
+  EXPECT_TRUE(std::filesystem::exists(path("out/r.md")));
+  EXPECT_TRUE(std::filesystem::exists(path("out/r-table.png")));
+  EXPECT_TRUE(std::filesystem::exists(path("out/s.png")));
+  // The bad line was the only complaint.
+  EXPECT_EQ(readFile(path("err.txt")).find("console:"), readFile(path("err.txt")).rfind("console:"))
+      << readFile(path("err.txt"));
+}
+
+TEST_F(CesimConsole, AFailedExpectSaysWhatItFoundAndTheEndOfTheInputEndsWithZero) {
+  start();
+  typeAnswered("expect window Nope", path("err.txt"),
+               "console:1: expected a window \"Nope\", found windows on screen: ");
+  close(input_);
+  EXPECT_EQ(waitFor(pid_, 60), 0) << readFile(path("err.txt"));
+}
+
+TEST_F(CesimConsole, SigintEndsCleanlyWithItsStatus) {
+  start();
+  type("plug 7643 1");
+  type("wait 600000");
+  kill(pid_, SIGINT);
+  EXPECT_EQ(waitFor(pid_, 60), 130);
+  EXPECT_EQ(readFile(path("err.txt")), "cesim: stopped by SIGINT at console:2\n");
+  EXPECT_TRUE(std::filesystem::is_empty(path("tmp"))) << "a state folder was left";
+  EXPECT_NE(readFile(path("t.txt")).find("\tusb\tplug 7643:0001"), std::string::npos);
+}
+
+TEST_F(CesimConsole, AScenarioRunsFirst) {
+  write("s.cesim", "plug 7643 1\n");
+  start({path("s.cesim").string()});
+  typeAnswered("unplug", path("t.txt"), "console:1: unplug");
+  EXPECT_EQ(quit(), 0);
+  const std::string trace = readFile(path("t.txt"));
+  EXPECT_LT(trace.find("s.cesim:1: plug 7643 1"), trace.find("console:1: unplug"));
+}
+
+}  // namespace
+}  // namespace ce::cesim::test
