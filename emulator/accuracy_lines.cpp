@@ -12,6 +12,7 @@
 
 #include "calibration_reference.h"
 #include "device_time.h"
+#include "failure_hints.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -119,7 +120,8 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       auto landed = recorder.finish();
       std::string where = std::to_string(px) + "," + std::to_string(py);
       if (!landed)
-        return failed("expected pointer events while the pen touched " + where + ", found none");
+        return failed("expected pointer events while the pen touched " + where + ", found none" +
+                      missingDriverHint());
       // The pen touches the pixel's centre.
       double error = std::hypot(landed->first - (px + 0.5), landed->second - (py + 0.5));
       errors.push_back(error);

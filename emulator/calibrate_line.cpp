@@ -12,6 +12,7 @@
 #include "hex_text.h"
 #include "line_handlers.h"
 #include "pen_timing.h"
+#include "window_summary.h"
 
 namespace ce::cesim {
 namespace {
@@ -29,6 +30,13 @@ uint32_t colourAt(int x, int y) {
   x = std::clamp(x, 0, ce::screen::width() - 1);
   y = std::clamp(y, 0, ce::screen::height() - 1);
   return ce::screen::pixel(x, y) & 0xFFFFFF;
+}
+
+bool calibrationWindowUp() {
+  for (const ce::windows::Info& w : ce::windows::list()) {
+    if (w.className == u"Calibration") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -49,6 +57,17 @@ Outcome perform(Session& s, const sc::Calibrate& line) {
           return disc == kGreenDisc || disc == kRedDisc;
         },
         kTargetUpMs);
+    if (!drawn && !calibrationWindowUp()) {
+      // Without the window the colour found is only what lies beneath.
+      if (i == 0) {
+        return failed(
+            "expected the Calibration window (click \"9 points Linearization\" in Norvik "
+            "first), found " +
+            windowSummary() + stuckSuffix(drawn));
+      }
+      return failed("expected " + name + " to be drawn, found the Calibration window gone (" +
+                    windowSummary() + ")" + stuckSuffix(drawn));
+    }
     if (!drawn) {
       return failed("expected " + name + " to be drawn (a green or red disc) within " +
                     std::to_string(kTargetUpMs) + " ms, found " + hexColour(disc) +

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "device_time.h"
+#include "failure_hints.h"
 #include "line_handlers.h"
 
 namespace ce::cesim {
@@ -33,7 +34,7 @@ Outcome perform(Session& s, const sc::ExpectParam& line) {
   char text[96];
   std::snprintf(text, sizeof text, "expected parameter %02X = %04X, found %04X", line.index,
                 line.value, *value);
-  return failed(text);
+  return failed(text + missingDriverHint());
 }
 
 }  // namespace ce::cesim

@@ -2,10 +2,13 @@
 // stream device, with the results in the trace.
 #include <windows.h>
 
+#include <filesystem>
 #include <vector>
 
+#include <ce/image.h>
 #include <ce/trace.h>
 
+#include "failure_hints.h"
 #include "hex_text.h"
 #include "line_handlers.h"
 #include "wide_text.h"
@@ -23,7 +26,14 @@ constexpr DWORD kUntouched = 0xA5A5A5A5;
 Outcome perform(Session&, const sc::UsbInstall& line) {
   std::u16string path = toUtf16(line.path);
   HMODULE module = LoadLibraryW(path.c_str());
-  if (!module) return badInput("no driver module " + line.path + " in the image");
+  if (!module) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(ce::image::hostPath(path), ec)) {
+      return badInput("the driver module " + line.path + " in the image does not load (error " +
+                      std::to_string(GetLastError()) + ")");
+    }
+    return badInput("no driver module " + line.path + " in the image; " + imageLibrariesHint());
+  }
   // Through void (*)(): a cast between unrelated function types is only meant to go that way.
   auto install = reinterpret_cast<InstallDriver>(
       reinterpret_cast<void (*)()>(GetProcAddressW(module, u"USBInstallDriver")));
@@ -40,7 +50,9 @@ Outcome perform(Session&, const sc::Ioctl& line) {
   HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    ce::trace::emit("ioctl", line.device + " open failed error=" + std::to_string(GetLastError()));
+    // The trace line says why when the plugged controller has no driver.
+    ce::trace::emit("ioctl", line.device + " open failed error=" + std::to_string(GetLastError()) +
+                                 missingDriverHint());
     return std::nullopt;
   }
   std::vector<uint8_t> in = line.in;

@@ -33,7 +33,7 @@ Outcome perform(Session&, const sc::Click& line) {
   Waited waited = waitUntil([&] { return (centre = ce::windows::buttonCenter(text)).has_value(); },
                             kButtonAppearMs);
   if (!centre) {
-    return failed("expected a visible button \"" + line.text + "\", found " + windowSummary() +
+    return failed("expected a visible button \"" + line.text + "\", found " + buttonSummary() +
                   stuckSuffix(waited));
   }
   int x = static_cast<int>(centre->x);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "device_time.h"
+#include "failure_hints.h"
 #include "line_handlers.h"
 #include "trace_watch.h"
 
@@ -26,6 +27,7 @@ Outcome perform(Session& s, const sc::ExpectTrace& line) {
   if (holds([&] { return (seen = s.traceWatch.seen(line.text)).found; })) return std::nullopt;
   std::string message = "expected a trace line containing \"" + line.text + "\", found none";
   if (seen.olderDropped) message += " among the lines still kept (older ones are not kept)";
+  if (needsTheDriver(line.text)) message += missingDriverHint();
   return failed(message);
 }
 

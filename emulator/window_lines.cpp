@@ -1,8 +1,11 @@
 // run, wait-for, wait-gone, expect window, expect no-window and expect msgbox.
+#include <filesystem>
+
 #include <ce/image.h>
 #include <ce/windows_host.h>
 
 #include "device_time.h"
+#include "failure_hints.h"
 #include "line_handlers.h"
 #include "screen_quiet.h"
 #include "wide_text.h"
@@ -22,7 +25,12 @@ Outcome perform(Session&, const sc::Run& line) {
   std::string error;
   std::string before = windowSignature();
   if (!ce::image::runProgram(toUtf16(line.path), program, error)) {
-    return badInput("run: " + error);  // the error names the path
+    // The error names the path; one that is not there is most likely misspelt.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ce::image::hostPath(toUtf16(line.path)), ec)) {
+      error += "; " + imageProgramsHint();
+    }
+    return badInput("run: " + error);
   }
   waitForNewQuietScreen(before, kStartSettleMs);
   return std::nullopt;

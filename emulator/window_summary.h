@@ -1,4 +1,4 @@
-// The visible top-level windows in one line, for failure messages.
+// The visible top-level windows and buttons in one line, for failure messages.
 #pragma once
 #include <string>
 
@@ -6,5 +6,9 @@ namespace ce::cesim {
 
 // "windows on screen: \"Touch Utility\" (Dialog), \"\" (HHTaskBar)" or "no window on screen".
 std::string windowSummary();
+
+// The buttons a click could reach, and the windows: "the buttons \"Install\", \"OK\" (and the
+// windows on screen: ...)", "no visible button (and no window on screen)".
+std::string buttonSummary();
 
 }  // namespace ce::cesim

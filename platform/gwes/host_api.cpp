@@ -1,6 +1,8 @@
 // What the emulator and the tests look at.
 #include <ce/windows_host.h>
 
+#include <algorithm>
+
 #include "gwes/classes.h"
 #include "gwes/frame.h"
 #include "gwes/message_box.h"
@@ -32,6 +34,23 @@ std::optional<POINT> showingCentreLocked(const Window& w, const RECT& r) {
   return std::nullopt;
 }
 
+// Calls `visit(text, window, rect)` for every button of a visible window, topmost first: the
+// caption's "OK" and BUTTON controls, until it returns true.
+template <typename Visit>
+void forEachClickableButtonLocked(Visit visit) {
+  for (HWND h : zOrderLocked()) {
+    Window* w = findLocked(h);
+    if (!w || !isVisibleLocked(*w)) continue;
+    if (isTopLevel(*w)) {
+      CaptionButtons b = captionButtonsLocked(*w);
+      if (b.hasOk && visit(u"OK", *w, b.ok)) return;
+    }
+    if (equalsIgnoreCase(w->cls->name, u"BUTTON") &&
+        visit(w->title, *w, windowScreenRectLocked(*w)))
+      return;
+  }
+}
+
 }  // namespace
 
 std::vector<Info> list() {
@@ -55,19 +74,24 @@ bool exists(std::u16string_view name) {
 
 std::optional<POINT> buttonCenter(std::u16string_view text) {
   std::lock_guard lock(store().mutex);
-  for (HWND h : zOrderLocked()) {
-    Window* w = findLocked(h);
-    if (!w || !isVisibleLocked(*w)) continue;
-    std::optional<POINT> found;
-    if (isTopLevel(*w) && text == u"OK") {
-      CaptionButtons b = captionButtonsLocked(*w);
-      if (b.hasOk) found = showingCentreLocked(*w, b.ok);
-    }
-    if (!found && equalsIgnoreCase(w->cls->name, u"BUTTON") && w->title == text)
-      found = showingCentreLocked(*w, windowScreenRectLocked(*w));
-    if (found) return found;
-  }
-  return std::nullopt;
+  std::optional<POINT> found;
+  forEachClickableButtonLocked([&](std::u16string_view title, const Window& w, const RECT& r) {
+    if (title != text) return false;
+    found = showingCentreLocked(w, r);
+    return found.has_value();
+  });
+  return found;
+}
+
+std::vector<std::u16string> buttonTexts() {
+  std::lock_guard lock(store().mutex);
+  std::vector<std::u16string> texts;
+  forEachClickableButtonLocked([&](std::u16string_view title, const Window& w, const RECT& r) {
+    if (showingCentreLocked(w, r) && std::find(texts.begin(), texts.end(), title) == texts.end())
+      texts.emplace_back(title);
+    return false;
+  });
+  return texts;
 }
 
 std::optional<std::u16string> messageBoxText() {

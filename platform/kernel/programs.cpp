@@ -32,7 +32,7 @@ struct Programs {
   uint32_t nextId = 1;
 };
 
-Programs& programs() {
+Programs& programRuns() {
   // Never destroyed: detached platform threads and handles released at exit still use it.
   static Programs& p = *new Programs;
   return p;
@@ -40,7 +40,7 @@ Programs& programs() {
 
 // The exit callbacks run before waiters see the end, so a waiter sees their effects.
 void programEnded(uint32_t id, int exitCode) {
-  Programs& p = programs();
+  Programs& p = programRuns();
   std::vector<std::function<void(uint32_t, int)>> callbacks;
   {
     std::lock_guard guard(p.lock);
@@ -86,7 +86,7 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
     error = name + ": no such program in the image";
     return false;
   }
-  Programs& p = programs();
+  Programs& p = programRuns();
   uint32_t id;
   {
     std::lock_guard guard(p.lock);
@@ -144,14 +144,14 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
 }
 
 bool programRunning(const Program& program) {
-  Programs& p = programs();
+  Programs& p = programRuns();
   std::lock_guard guard(p.lock);
   auto it = p.runs.find(program.id);
   return it != p.runs.end() && it->second.running;
 }
 
 bool waitProgram(const Program& program, uint32_t deviceMs, int& exitCode) {
-  Programs& p = programs();
+  Programs& p = programRuns();
   std::unique_lock guard(p.lock);
   auto it = p.runs.find(program.id);
   if (it == p.runs.end()) return false;
@@ -164,7 +164,7 @@ bool waitProgram(const Program& program, uint32_t deviceMs, int& exitCode) {
 }
 
 void onProgramExit(std::function<void(uint32_t id, int exitCode)> callback) {
-  Programs& p = programs();
+  Programs& p = programRuns();
   std::lock_guard guard(p.lock);
   p.exitCallbacks.push_back(std::move(callback));
 }

@@ -154,22 +154,33 @@ bool Stack::enumerate(DeviceEntry& device) {
 void Stack::attachClient(DeviceEntry& device) {
   const auto& descriptor = device.record->device().Descriptor;
   const auto client = findClient(descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice);
+  auto conclude = [&](ClientState state) {
+    std::lock_guard lock(mutex_);
+    device.clientState = state;
+  };
   if (!client) {
     ce::trace::emit("usb", "no client for " + std::to_string(descriptor.idVendor) + "_" +
                                std::to_string(descriptor.idProduct));
+    conclude(ClientState::noKey);
     return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    device.clientDll = client->dll;
   }
   const std::string file = fileName(client->dll);
   HMODULE module = LoadLibraryW(client->dll.c_str());
   if (!module) {
     ce::trace::emit("usb", "load failed " + ce::text::toUtf8(client->dll) +
                                " error=" + std::to_string(GetLastError()));
+    conclude(ClientState::notLoaded);
     return;
   }
   auto attach = reinterpret_cast<LPUSB_DEVICE_ATTACH>(
       reinterpret_cast<void*>(GetProcAddressW(module, u"USBDeviceAttach")));
   if (!attach) {
     ce::trace::emit("usb", "no USBDeviceAttach in " + file);
+    conclude(ClientState::noAttach);
     return;
   }
   {
@@ -186,6 +197,7 @@ void Stack::attachClient(DeviceEntry& device) {
   {
     std::lock_guard lock(mutex_);
     accepted_[device.id] = taken;
+    device.clientState = taken ? ClientState::attached : ClientState::refused;
   }
   ce::trace::emit("usb", "attach " + file + " accepted=" + (taken ? "1" : "0"));
 }
@@ -233,6 +245,20 @@ bool Stack::accepted(int id) {
   std::lock_guard lock(mutex_);
   auto it = accepted_.find(id);
   return it != accepted_.end() && it->second;
+}
+
+std::vector<PluggedDevice> Stack::pluggedDevices() {
+  std::lock_guard lock(mutex_);
+  std::vector<PluggedDevice> out;
+  for (const auto& [id, device] : devices_) {
+    if (device->gone || !device->record) continue;
+    const auto& d = device->record->device().Descriptor;
+    std::u16string under = clientKeyPath(d.idVendor, d.idProduct, USB_NO_INFO, USB_NO_INFO,
+                                         USB_NO_INFO, USB_NO_INFO, USB_NO_INFO, USB_NO_INFO, u"");
+    under.pop_back();  // the backslash before the client's name
+    out.push_back({d.idVendor, d.idProduct, device->clientState, under, device->clientDll});
+  }
+  return out;
 }
 
 }  // namespace ce::usb

@@ -30,6 +30,7 @@ class Stack {
   void unplug(int id);
   bool waitIdle(uint32_t deviceMs) { return activity_.waitIdle(deviceMs); }
   bool accepted(int id);
+  std::vector<PluggedDevice> pluggedDevices();
   UsbmonCapture& capture() { return capture_; }
   void interruptReady(const std::shared_ptr<DeviceEntry>& device, uint8_t address);
 

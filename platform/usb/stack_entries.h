@@ -47,6 +47,8 @@ struct DeviceEntry {
   USB_DRIVER_SETTINGS settings{};
   std::u16string clientName;
   std::string clientFile;
+  ClientState clientState = ClientState::lookingUp;
+  std::u16string clientDll;
   bool gone = false;
   bool refusesTransfers = false;  // asked once at plug: the model is never called under the lock
   LPDEVICE_NOTIFY_ROUTINE notify = nullptr;

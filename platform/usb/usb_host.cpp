@@ -18,6 +18,10 @@ bool accepted(int id) {
   return Stack::instance().accepted(id);
 }
 
+std::vector<PluggedDevice> pluggedDevices() {
+  return Stack::instance().pluggedDevices();
+}
+
 bool startCapture(const std::filesystem::path& file, std::string& error) {
   return Stack::instance().capture().open(file, error);
 }

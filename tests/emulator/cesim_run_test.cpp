@@ -164,7 +164,11 @@ TEST_F(CesimRun, TheControllersFlashSurvivesASecondRunOnTheSameState) {
   EXPECT_EQ(second.status, 0) << second.err;
   Result fresh = scenario("plug 7643 1\nexpect param 10 1234\n", {}, "c.cesim");
   EXPECT_EQ(fresh.status, 1);
-  EXPECT_EQ(fresh.err, path("c.cesim").string() + ":2: expected parameter 10 = 1234, found 0000\n");
+  EXPECT_EQ(fresh.err, path("c.cesim").string() +
+                           ":2: expected parameter 10 = 1234, found 0000: the plugged controller "
+                           "7643/1 has no driver (no client key under "
+                           "Drivers\\USB\\LoadClients\\7643_1\\Default\\Default: install the "
+                           "driver with Ordane or usb-install before the plug)\n");
 }
 
 TEST_F(CesimRun, AHiveCutInTheMiddleOfALineIsRefusedAndLeftAsItWas) {
@@ -301,12 +305,16 @@ TEST_F(CesimRun, UsbInstallAndRunOfMissingModulesAreBadLines) {
   Result install = scenario("usb-install \\Storage Card\\nothing.dll\n");
   EXPECT_EQ(install.status, 2);
   EXPECT_EQ(install.err, path("s.cesim").string() +
-                             ":1: no driver module \\Storage Card\\nothing.dll in the image\n");
+                             ":1: no driver module \\Storage Card\\nothing.dll in the image; its "
+                             "libraries are \\Storage Card\\Setup\\1\\TAVRIN1.dll, \\Storage "
+                             "Card\\Setup\\2\\TAVRIN2.dll\n");
   Result program = scenario("run \\Storage Card\\nothing.exe\n");
   EXPECT_EQ(program.status, 2);
   EXPECT_EQ(program.err,
             path("s.cesim").string() +
-                ":1: run: \\Storage Card\\nothing.exe: no such program in the image\n");
+                ":1: run: \\Storage Card\\nothing.exe: no such program in the image; its "
+                "programs are \\Storage Card\\Setup\\Norvik.exe, \\Storage "
+                "Card\\Setup\\Ordane.exe\n");
 }
 
 TEST_F(CesimRun, UsbInstallTracesTheDriversResult) {
@@ -346,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunTimeFailure{"expect accuracy max 1\n",
                        "1: expected an accuracy line before, found none"},
         RunTimeFailure{"plug 7643 1\ncalibrate\n",
-                       "2: expected target 0 at 31,456 to be drawn (a green or red disc) within "
-                       "5000 ms, found "},
+                       "2: expected the Calibration window (click \"9 points Linearization\" in "
+                       "Norvik first), found "},
         RunTimeFailure{"plug 7643 1\naccuracy 2\n",
                        "2: expected pointer events while the pen touched 32,24, found none"},
         RunTimeFailure{"expect msgbox Hello\n", "1: expected a message box \"Hello\", found none"},

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -19,6 +20,11 @@ std::filesystem::path root();
 
 // Host path of a CE path (case of existing entries matched case-insensitively).
 std::filesystem::path hostPath(std::u16string_view cePath);
+
+// Every program (*.exe) and every library (*.dll) in the image's folders and their
+// subfolders, as CE paths ("\Storage Card\Setup\Norvik.exe"), sorted regardless of case.
+std::vector<std::u16string> programs();
+std::vector<std::u16string> libraries();
 
 // A module built into the platform ("USBD.DLL"): its exports by name.
 void registerBuiltin(std::u16string_view name, std::map<std::string, void*> exports);

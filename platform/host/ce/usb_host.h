@@ -79,6 +79,26 @@ bool waitIdle(uint32_t deviceMs);
 // Whether the client driver accepted the device (after waitIdle).
 bool accepted(int id);
 
+// What the stack made of a plugged device's client driver, for messages.
+enum class ClientState {
+  lookingUp,  // enumerated, the attach has not run yet
+  noKey,      // no client key for its IDs
+  notLoaded,  // the client key's DLL did not load
+  noAttach,   // the DLL exports no USBDeviceAttach
+  refused,    // USBDeviceAttach did not accept the device
+  attached,
+};
+struct PluggedDevice {
+  uint16_t vendor = 0;
+  uint16_t product = 0;
+  ClientState client = ClientState::lookingUp;
+  // The key its client key was looked for under: Drivers\USB\LoadClients\7643_1\Default\Default.
+  std::u16string lookedUnder;
+  std::u16string dll;  // the client key's DLL, once one was found
+};
+// Every device plugged and enumerated, not unplugged, in the order plugged.
+std::vector<PluggedDevice> pluggedDevices();
+
 // Capture every transfer to a pcap file in the Linux usbmon format. Stopping says, naming the
 // file, when part of the capture could not be written.
 bool startCapture(const std::filesystem::path& file, std::string& error);

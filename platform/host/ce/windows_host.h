@@ -25,6 +25,8 @@ std::vector<Info> list();
 bool exists(std::u16string_view name);
 // The middle of the topmost visible button (or caption button, e.g. "OK") with this text.
 std::optional<POINT> buttonCenter(std::u16string_view text);
+// The texts of the buttons buttonCenter would find, topmost first, each once.
+std::vector<std::u16string> buttonTexts();
 // The text of the topmost message box on screen.
 std::optional<std::u16string> messageBoxText();
 
