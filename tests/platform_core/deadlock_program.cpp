@@ -24,8 +24,6 @@ DWORD WINAPI SecondThenFirst(LPVOID) {
 }  // namespace
 
 extern "C" int WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  CreateWindowExW(0, u"STATIC", u"Deadlock", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr,
-                  nullptr, nullptr);
   InitializeCriticalSection(&first);
   InitializeCriticalSection(&second);
   HANDLE threads[2] = {CreateThread(nullptr, 0, FirstThenSecond, nullptr, 0, nullptr),
