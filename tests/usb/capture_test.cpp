@@ -169,6 +169,7 @@ TEST_F(CaptureTest, TsharkDecodesControlAndInterruptTransfers) {
 }
 
 TEST_F(CaptureTest, ACaptureThatCannotBeWrittenEndsWithAnErrorNamingTheFile) {
+  if (!USB_CAPTURE_BUILT) GTEST_SKIP() << "this build has no USB capture";
   std::string error;
   // Nothing but the file's header: it is written at the end, and fails there.
   ASSERT_TRUE(ce::usb::startCapture("/dev/full", error)) << error;
