@@ -11,9 +11,7 @@
 #include <ce/scheduler.h>
 #include <ce/screen.h>
 
-#include "desktop_keys.h"
-#include "person_pen.h"
-#include "session_recorder.h"
+#include "window_person.h"
 #include "window_title.h"
 
 namespace ce::cesim {
@@ -75,89 +73,6 @@ void present(SdlWindow& w, int width) {
   SDL_RenderPresent(w.renderer);
 }
 
-// F12: the screen as the next free screen-NNN.png of the output folder.
-void screenshot(Session& session) {
-  std::filesystem::path file;
-  std::error_code ec;
-  for (int n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "screen-%03d.png", n);
-    file = outputFile(session, name);
-    if (!std::filesystem::exists(file, ec)) break;
-  }
-  std::string error;
-  if (ce::screen::writePng(file, error)) {
-    std::printf("cesim: screenshot %s\n", file.string().c_str());
-    if (session.recorder) session.recorder->shot(file.filename().string());
-  } else {
-    std::fprintf(stderr, "cesim: cannot write the screenshot %s: %s\n", file.string().c_str(),
-                 error.c_str());
-  }
-  std::fflush(stdout);
-}
-
-// The person at the window: the mouse and the keyboard, and cesim's own two keys.
-class Person {
- public:
-  explicit Person(Session& session) : session_(session), pen_(session.controller) {}
-
-  // False when the person asked to quit.
-  bool take(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT) break;
-        pen_.down(event.button.x, event.button.y);
-        record([&](SessionRecorder& r) { r.press(pen_.position().first, pen_.position().second); });
-        break;
-      case SDL_MOUSEMOTION:
-        if (!pen_.held()) break;
-        pen_.move(event.motion.x, event.motion.y);
-        record([&](SessionRecorder& r) { r.move(pen_.position().first, pen_.position().second); });
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT || !pen_.held()) break;
-        pen_.up();
-        record([](SessionRecorder& r) { r.release(); });
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        return key(event.key);
-      default:
-        break;
-    }
-    return true;
-  }
-
- private:
-  template <class Action>
-  void record(Action action) {
-    if (session_.recorder) action(*session_.recorder);
-  }
-
-  bool key(const SDL_KeyboardEvent& event) {
-    const bool down = event.type == SDL_KEYDOWN;
-    if ((event.keysym.mod & KMOD_CTRL) && event.keysym.sym == SDLK_q) return !down;
-    if (event.keysym.sym == SDLK_F12) {
-      if (down && !event.repeat) screenshot(session_);
-      return true;
-    }
-    if (event.repeat) return true;
-    std::optional<uint8_t> vk = virtualKeyOfSdlKey(event.keysym.sym);
-    if (!vk) return true;
-    keybd_event(*vk, 0, down ? 0 : KEYEVENTF_KEYUP, 0);
-    const bool modifier = *vk == VK_SHIFT || *vk == VK_MENU || *vk == VK_CONTROL;
-    if (down && !modifier) {
-      record([&](SessionRecorder& r) {
-        r.key(*vk, (event.keysym.mod & KMOD_ALT) != 0, (event.keysym.mod & KMOD_SHIFT) != 0);
-      });
-    }
-    return true;
-  }
-
-  Session& session_;
-  PersonPen pen_;
-};
-
 }  // namespace
 
 int runDesktopWindow(Session& session, const WindowWork& work, std::string& error, bool& opened) {
@@ -174,7 +89,7 @@ int runDesktopWindow(Session& session, const WindowWork& work, std::string& erro
     ended = true;
   });
 
-  Person person(session);
+  WindowPerson person(session);
   uint64_t shown = ~uint64_t{0};
   std::string title;
   bool open = true;

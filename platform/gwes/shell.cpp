@@ -1,4 +1,5 @@
-// The shell: a thread with the desktop behind every window and the taskbar "HHTaskBar".
+// The shell: a thread with the desktop behind every window and the taskbar "HHTaskBar" with
+// its Start button and clock.
 #include <memory>
 #include <mutex>
 
@@ -7,10 +8,13 @@
 #include <ce/screen.h>
 #include <ce/windows_host.h>
 
+#include "gwes/classes.h"
+#include "gwes/control_state.h"
 #include "gwes/draw.h"
 #include "gwes/lifecycle.h"
 #include "gwes/messages.h"
 #include "gwes/metrics.h"
+#include "gwes/start_menu.h"
 
 namespace ce::gwes {
 
@@ -20,6 +24,7 @@ constexpr char16_t kDesktopClass[] = u"Desktop";
 constexpr char16_t kTaskbarClass[] = u"HHTaskBar";
 constexpr UINT_PTR kClockTimer = 1;
 constexpr UINT kClockPeriodMs = 1000;
+constexpr int kStartId = 1;
 constexpr int kStartWidth = 52;
 constexpr int kClockWidth = 52;
 
@@ -58,6 +63,44 @@ LRESULT CALLBACK desktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void paintStartButton(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  ControlView v;
+  if (controlView(hwnd, v)) {
+    draw::fill(dc, v.client, draw::kFace);
+    draw::edge(dc, v.client, !v.state.pushed);
+    RECT text = v.state.pushed ? offset(v.client, 1, 1) : v.client;
+    draw::text(dc, text, v.text, draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, v.fontHeight,
+               true);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+// A button that opens (or closes) the Start menu on the press, as the device's does, and
+// leaves the keyboard focus where it was; drawn pushed while the menu is open.
+LRESULT CALLBACK startButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      paintStartButton(hwnd);
+      return 0;
+    case WM_LBUTTONDOWN:
+      start_menu::toggle(hwnd);
+      return 0;
+    case WM_LBUTTONUP:
+      return 0;  // the press did it all; the button's own release would end its pushed look
+    default:
+      return buttonProc(hwnd, message, wParam, lParam);
+  }
+}
+
+void createStartButton(HWND taskbar) {
+  HWND start = CreateWindowExW(0, u"BUTTON", u"Start", WS_CHILD | WS_VISIBLE, 2, 3, kStartWidth,
+                               kTaskbarHeight - 5, taskbar, reinterpret_cast<HMENU>(kStartId),
+                               nullptr, nullptr);
+  SetWindowLongPtrW(start, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(startButtonProc));
+}
+
 void paintTaskbar(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -66,9 +109,6 @@ void paintTaskbar(HWND hwnd) {
   int h = fontPixelHeight(kDefaultFontPoints);
   draw::fill(dc, r, draw::kFace);
   draw::fill(dc, RECT{0, 0, r.right, 1}, draw::kHighlight);
-  RECT start{2, 3, 2 + kStartWidth, r.bottom - 2};
-  draw::edge(dc, start, true);
-  draw::text(dc, start, u"Start", draw::kText, DT_CENTER | DT_VCENTER | DT_SINGLELINE, h, true);
   RECT clock{r.right - 2 - kClockWidth, 3, r.right - 2, r.bottom - 2};
   draw::edge(dc, clock, false);
   gShownClock = clockText();
@@ -79,14 +119,16 @@ void paintTaskbar(HWND hwnd) {
 LRESULT CALLBACK taskbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      createStartButton(hwnd);
       SetTimer(hwnd, kClockTimer, kClockPeriodMs, nullptr);
       return 0;
     case WM_TIMER:
       if (clockText() != gShownClock) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SIZE:
-      // The taskbar redraws itself whenever it is moved back into view.
+      // The taskbar redraws itself, and its Start button, whenever it is moved back into view.
       InvalidateRect(hwnd, nullptr, TRUE);
+      if (HWND start = GetDlgItem(hwnd, kStartId)) InvalidateRect(start, nullptr, TRUE);
       return 0;
     case WM_PAINT:
       paintTaskbar(hwnd);
@@ -106,6 +148,7 @@ void registerShellClasses() {
   wc.lpfnWndProc = taskbarProc;
   wc.lpszClassName = kTaskbarClass;
   RegisterClassW(&wc);
+  start_menu::registerClass();
 }
 
 HWND createShellWindow(const char16_t* cls, DWORD exStyle, RECT r, bool desktop) {

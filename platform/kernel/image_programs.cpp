@@ -3,17 +3,15 @@
 
 #include <algorithm>
 
+#include "kernel/image_files.h"
 #include "kernel/wide_text.h"
 
 namespace ce::image {
-namespace {
 
-// Every regular file under the root whose name ends in `extension` (".exe"), regardless of
-// case, as the CE path "\Folder\Name.exe".
-std::vector<std::u16string> filesEndingIn(std::u16string_view extension) {
+ImageFiles filesEndingIn(const std::filesystem::path& base, std::u16string_view extension) {
   namespace fs = std::filesystem;
-  const fs::path base = root();
-  std::vector<std::u16string> found;
+  ImageFiles result;
+  std::vector<std::u16string>& found = result.cePaths;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(base, fs::directory_options::skip_permission_denied, ec),
        end;
@@ -30,21 +28,20 @@ std::vector<std::u16string> filesEndingIn(std::u16string_view extension) {
       cePath += u"\\" + ce::text::fromUtf8(part.string());
     found.push_back(std::move(cePath));
   }
+  if (ec) result.error = base.string() + ": " + ec.message();
   std::sort(found.begin(), found.end(), [](const std::u16string& a, const std::u16string& b) {
     const int folded = ce::text::compareFolded(a, b);
     return folded != 0 ? folded < 0 : a < b;
   });
-  return found;
+  return result;
 }
 
-}  // namespace
-
 std::vector<std::u16string> programs() {
-  return filesEndingIn(u".exe");
+  return filesEndingIn(root(), u".exe").cePaths;
 }
 
 std::vector<std::u16string> libraries() {
-  return filesEndingIn(u".dll");
+  return filesEndingIn(root(), u".dll").cePaths;
 }
 
 }  // namespace ce::image

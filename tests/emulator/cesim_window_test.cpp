@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "cesim_process.h"
 
@@ -115,21 +117,55 @@ class CesimWindow : public CesimTest {
   std::string display_;
 };
 
+// The screen pixels of every press in a trace (the mouse_event with the move bit and the left
+// button going down), in order.
+std::vector<std::pair<int, int>> pressesIn(const std::string& trace) {
+  std::vector<std::pair<int, int>> presses;
+  const std::string press = "mouse_event 0x8003 ";
+  for (size_t at = trace.find(press); at != std::string::npos; at = trace.find(press, at + 1)) {
+    long dx = 0, dy = 0;
+    if (std::sscanf(trace.c_str() + at, "mouse_event 0x8003 %ld %ld", &dx, &dy) == 2)
+      presses.emplace_back(static_cast<int>(dx * 640 / 65536), static_cast<int>(dy * 480 / 65536));
+  }
+  return presses;
+}
+
 TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   // Where the button is: cesim's own click on it, seen in the pointer trace.
   Result probe = scenario(kOrdane + "click Install\n", {"--trace", "probe.txt"}, "probe.cesim");
   ASSERT_EQ(probe.status, 0) << probe.err;
-  std::string trace = readFile(path("probe.txt"));
-  size_t at = trace.find("mouse_event 0x8003 ");
-  ASSERT_NE(at, std::string::npos) << trace;
-  long dx = 0, dy = 0;
-  ASSERT_EQ(std::sscanf(trace.c_str() + at, "mouse_event 0x8003 %ld %ld", &dx, &dy), 2);
-  int x = static_cast<int>(dx * 640 / 65536);
-  int y = static_cast<int>(dy * 480 / 65536);
+  auto presses = pressesIn(readFile(path("probe.txt")));
+  ASSERT_EQ(presses.size(), 1u) << readFile(path("probe.txt"));
 
   startWindow(kOrdane);
   EXPECT_EQ(readFile(path("trace.txt")).find("\tmsgbox\t"), std::string::npos);
-  clickAt(x, y);
+  clickAt(presses[0].first, presses[0].second);
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
+      << readFile(path("trace.txt"));
+  EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
+}
+
+TEST_F(CesimWindow, TheMouseStartsTheInstallerFromTheStartMenu) {
+  // Where Start, the menu's item and the installer's button are: cesim's own clicks.
+  Result probe = scenario(
+      "click Start\nwait-for StartMenu\nclick Ordane.exe\nwait-for Ordane\n"
+      "click Install\n",
+      {"--trace", "probe.txt"}, "probe.cesim");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  auto presses = pressesIn(readFile(path("probe.txt")));
+  ASSERT_EQ(presses.size(), 3u) << readFile(path("probe.txt"));
+
+  startWindow("");
+  clickAt(presses[0].first, presses[0].second);
+  ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"StartMenu\"", 60))
+      << readFile(path("trace.txt"));
+  clickAt(presses[1].first, presses[1].second);
+  ASSERT_TRUE(
+      waitForText(path("trace.txt"), "\twindow\tcreated class=\"#32770\" title=\"Ordane\"", 60))
+      << readFile(path("trace.txt"));
+  EXPECT_NE(readFile(path("trace.txt")).find("\twindow\tdestroyed class=\"StartMenu\""),
+            std::string::npos);
+  clickAt(presses[2].first, presses[2].second);
   EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));

@@ -35,6 +35,15 @@ std::optional<std::u16string> messageBoxText();
 void startShell(bool taskbar);
 void stopShell();
 
+// Every program a person starts from the taskbar's Start menu, by its CE path
+// ("\Storage Card\Setup\Ordane.exe", as `run` takes it). Called on the shell's thread as soon
+// as the program's thread is started (before its first window), and not for a start that
+// failed. The shell waits for it, so keep it short and let it wait for nothing of the device.
+// Returns the function that removes it (not to be called from the observer); once that has
+// returned, the observer is not called again.
+std::function<void()> observeStartMenuRuns(
+    std::function<void(const std::u16string& cePath)> observer);
+
 // Every pointer event as the window system receives it (flags, screen pixel x, y).
 std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer);
 
