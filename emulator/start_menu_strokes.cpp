@@ -5,14 +5,24 @@
 namespace ce::cesim {
 namespace {
 
+bool contains(const RECT& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The Start button lies under the point only when its taskbar is the window on top there
+// (a full-screen program moves the taskbar to nothing, its button along with it).
 bool onStartButton(const std::vector<ce::windows::Info>& windows, int x, int y) {
+  const ce::windows::Info* top = nullptr;
   for (const ce::windows::Info& w : windows) {
-    if (!w.visible || w.title != u"Start" || x < w.rect.left || x >= w.rect.right ||
-        y < w.rect.top || y >= w.rect.bottom)
-      continue;
-    for (const ce::windows::Info& parent : windows)
-      if (parent.hwnd == w.parent && parent.className == u"HHTaskBar") return true;
+    if (!w.parent && w.visible && contains(w.rect, x, y)) {
+      top = &w;
+      break;
+    }
   }
+  if (!top || top->className != u"HHTaskBar") return false;
+  for (const ce::windows::Info& w : windows)
+    if (w.parent == top->hwnd && w.visible && w.title == u"Start" && contains(w.rect, x, y))
+      return true;
   return false;
 }
 

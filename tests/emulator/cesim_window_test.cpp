@@ -3,23 +3,13 @@
 
 #include <signal.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <string>
 
-#include "cesim_process.h"
+#include "cesim_window_fixture.h"
 
 namespace ce::cesim::test {
 namespace {
-
-bool have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 using CesimNoDesktop = CesimTest;
 
@@ -33,102 +23,6 @@ TEST_F(CesimNoDesktop, TheWindowIsRefusedWithoutADesktop) {
 }
 
 const std::string kOrdane = "run \\Storage Card\\Setup\\Ordane.exe\nwait-for Ordane\n";
-
-class CesimWindow : public CesimTest {
- protected:
-  void SetUp() override {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    CesimTest::SetUp();
-    // -displayfd: the server picks a free display and writes its number.
-    xvfb_ = spawn("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp"},
-                  path("xvfb.txt"), path("xvfb-err.txt"));
-    ASSERT_TRUE(waitForText(path("xvfb.txt"), "\n", 30)) << readFile(path("xvfb-err.txt"));
-    display_ = ":" + readFile(path("xvfb.txt")).substr(0, readFile(path("xvfb.txt")).find('\n'));
-  }
-  void TearDown() override {
-    if (cesim_ > 0) {
-      kill(cesim_, SIGKILL);
-      waitFor(cesim_, 10);
-    }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitFor(xvfb_, 10);
-    }
-    CesimTest::TearDown();
-  }
-
-  // cesim --window on `text`; returns once the scenario's `last` line has started (by
-  // default a line of its own after the text).
-  void startWindow(const std::string& text, std::vector<std::string> more = {},
-                   const std::string& last = "wait 1") {
-    write("w.cesim", text + (last == "wait 1" ? "wait 1\n" : ""));
-    std::vector<std::string> args{
-        "--window", "--speed",           "5", "--trace", path("trace.txt").string(),
-        "--out",    path("out").string()};
-    args.insert(args.end(), more.begin(), more.end());
-    args.push_back(path("w.cesim").string());
-    cesim_ = spawn(CESIM_PATH, args, path("w-out.txt"), path("w-err.txt"),
-                   {{"DISPLAY", display_}, {"TMPDIR", temp().string()}});
-    ASSERT_TRUE(waitForText(path("trace.txt"), ": " + last, 60))
-        << readFile(path("w-err.txt")) << readFile(path("trace.txt"));
-  }
-
-  // Runs xdotool with `command` on cesim's window ($0 in the command).
-  std::string xdotool(const std::string& command, const std::vector<std::string>& more = {}) {
-    int search = spawn("/bin/sh", {"-c", "exec xdotool search --sync --name '^cesim'"},
-                       path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-    EXPECT_EQ(waitFor(search, 30), 0) << readFile(path("xdo-err.txt"));
-    std::string window = readFile(path("xdo.txt"));
-    window = window.substr(0, window.find('\n'));
-    std::vector<std::string> args{"-c", "exec xdotool " + command, window};
-    args.insert(args.end(), more.begin(), more.end());
-    int run = spawn("/bin/sh", args, path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-    EXPECT_EQ(waitFor(run, 30), 0) << readFile(path("xdo-err.txt"));
-    return readFile(path("xdo.txt"));
-  }
-
-  // xdotool clicks the left button at (x, y) of cesim's window.
-  void clickAt(int x, int y) {
-    xdotool("mousemove --window \"$0\" \"$1\" \"$2\" click 1",
-            {std::to_string(x), std::to_string(y)});
-  }
-
-  // Ctrl+Q, cesim's own key: the end of the session. Pressed only: the window is gone
-  // before a release could reach it.
-  int quit() {
-    xdotool("keydown --window \"$0\" ctrl+q");
-    int status = waitFor(cesim_, 30);
-    cesim_ = 0;
-    return status;
-  }
-
-  // Where cesim keeps a fresh state folder while it runs.
-  std::filesystem::path temp() {
-    std::filesystem::create_directories(path("tmp"));
-    return path("tmp");
-  }
-
-  static int lines(const std::string& text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  }
-
-  int xvfb_ = 0;
-  int cesim_ = 0;
-  std::string display_;
-};
-
-// The screen pixels of every press in a trace (the mouse_event with the move bit and the left
-// button going down), in order.
-std::vector<std::pair<int, int>> pressesIn(const std::string& trace) {
-  std::vector<std::pair<int, int>> presses;
-  const std::string press = "mouse_event 0x8003 ";
-  for (size_t at = trace.find(press); at != std::string::npos; at = trace.find(press, at + 1)) {
-    long dx = 0, dy = 0;
-    if (std::sscanf(trace.c_str() + at, "mouse_event 0x8003 %ld %ld", &dx, &dy) == 2)
-      presses.emplace_back(static_cast<int>(dx * 640 / 65536), static_cast<int>(dy * 480 / 65536));
-  }
-  return presses;
-}
 
 TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   // Where the button is: cesim's own click on it, seen in the pointer trace.

@@ -1,0 +1,228 @@
+// --record: a person's session in the window, written as a scenario as it goes; replayed on
+// the virtual clock it repeats the session.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "calibration_targets.h"
+#include "cesim_window_fixture.h"
+
+namespace ce::cesim::test {
+namespace {
+
+constexpr uint32_t kYellow = 0xFFFF00;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kRed = 0xFF0000;
+
+// Where cesim's own `click TEXT` lines of a trace pressed: the first mouse press after each.
+std::map<std::string, std::pair<int, int>> clicksIn(const std::string& trace) {
+  std::map<std::string, std::pair<int, int>> clicks;
+  const std::string click = ": click ";
+  for (size_t at = trace.find(click); at != std::string::npos; at = trace.find(click, at + 1)) {
+    const size_t end = trace.find('\n', at);
+    const std::string text = trace.substr(at + click.size(), end - at - click.size());
+    auto presses = pressesIn(trace.substr(end));
+    if (!presses.empty()) clicks.emplace(text, presses.front());
+  }
+  return clicks;
+}
+
+// The controller's saved parameters: "II VVVV" lines in hexadecimal.
+std::map<int, int> flashIn(const std::filesystem::path& file) {
+  std::map<int, int> parameters;
+  std::istringstream in(readFile(file));
+  unsigned index = 0, value = 0;
+  std::string line;
+  while (std::getline(in, line))
+    if (std::sscanf(line.c_str(), "%x %x", &index, &value) == 2)
+      parameters[int(index)] = int(value);
+  return parameters;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const size_t i = (size_t(y) * width + x) * 3;
+    return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+  }
+};
+
+Picture readPicture(const std::filesystem::path& file) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return picture;
+  return Picture{int(image.width), int(image.height), std::move(rgb)};
+}
+
+int pixelsOf(const Picture& picture, uint32_t colour) {
+  int n = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) n += picture.at(x, y) == colour;
+  return n;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class CesimRecord : public CesimWindow {
+ protected:
+  // Replays the recording on the virtual clock into its own trace, output and state folder.
+  Result replay(const std::string& name) {
+    std::filesystem::create_directories(path(name + "-state"));
+    return cesim({"--trace", path(name + ".txt").string(), "--out", path(name).string(), "--state",
+                  path(name + "-state").string(), path("rec.cesim").string()});
+  }
+};
+
+TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
+  // Where the buttons are: cesim's own clicks, on the virtual clock.
+  const std::string setup = kDriverKeys + "plug 7643 1\n";
+  Result probe = scenario(
+      setup +
+          "click Start\nwait-for StartMenu\nclick Norvik.exe\nwait-for Norvik\n"
+          "click 9 points Linearization\nwait-for Calibration\nwait 250\n"
+          "calibrate\nshot buttons.png\nclick Save\nwait-gone Calibration\nclick Free Draw\n"
+          "wait-for FreeDraw\nclick Quit\nwait-gone FreeDraw\nclick Exit\n",
+      {"--trace", "probe.txt"}, "probe.cesim");
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  auto clicks = clicksIn(readFile(path("probe.txt")));
+  ASSERT_EQ(clicks.size(), 7u) << readFile(path("probe.txt"));
+  auto click = [&](const std::string& text) { clickAt(clicks[text].first, clicks[text].second); };
+  auto traceHas = [&](const std::string& text) { return waitForText(path("trace.txt"), text, 60); };
+
+  std::filesystem::create_directories(path("live-state"));
+  startWindow(setup, {"--speed", "2", "--record", path("rec.cesim").string(), "--state",
+                      path("live-state").string()});
+  click("Start");
+  ASSERT_TRUE(traceHas("created class=\"StartMenu\""));
+  click("Norvik.exe");
+  ASSERT_TRUE(traceHas("created class=\"#32770\" title=\"Norvik\""));
+  click("9 points Linearization");
+  ASSERT_TRUE(traceHas("created class=\"Calibration\""));
+
+  // The person holds the mouse on each target from when it shows until it turns yellow.
+  for (const CalibrationTarget& target : kCalibrationTargets) {
+    const int x = targetPixel(640, target.x), y = targetPixel(480, target.y);
+    ASSERT_TRUE(waitToSee(
+        [&] {
+          const uint32_t disc = seenAt(x + 8, y + 8);
+          return disc == kGreen || disc == kRed;
+        },
+        60))
+        << target.place;
+    pressAt(x, y);
+    ASSERT_TRUE(waitToSee([&] { return seenAt(x, y) == kYellow; }, 60)) << target.place;
+    releaseAt(x, y);
+  }
+  // "Save" is up once the screen around it looks as it did when cesim clicked it.
+  const Picture buttons = readPicture(path("buttons.png"));
+  ASSERT_EQ(buttons.width, 640);
+  const auto [saveX, saveY] = clicks["Save"];
+  ASSERT_TRUE(waitToSee(
+      [&] {
+        for (int dx = -12; dx <= 12; dx += 3)
+          for (int dy = -4; dy <= 4; dy += 4)
+            if (seenAt(saveX + dx, saveY + dy) != buttons.at(saveX + dx, saveY + dy)) return false;
+        return true;
+      },
+      60));
+  click("Save");
+  ASSERT_TRUE(traceHas("destroyed class=\"Calibration\""));
+  click("Free Draw");
+  ASSERT_TRUE(traceHas("created class=\"FreeDraw\""));
+
+  // A stroke across the canvas in four moves, and a screenshot of it.
+  pressAt(200, 150);
+  for (int step = 1; step <= 4; ++step)
+    xdotool("mousemove --window \"$0\" \"$1\" \"$2\"",
+            {std::to_string(200 + 60 * step), std::to_string(150 + 40 * step)});
+  releaseAt(440, 310);
+  xdotool("key --window \"$0\" F12");
+  ASSERT_TRUE(waitForText(path("w-out.txt"), "screen-001.png", 30));
+  click("Quit");
+  ASSERT_TRUE(traceHas("destroyed class=\"FreeDraw\""));
+  click("Exit");
+  ASSERT_TRUE(traceHas("destroyed class=\"#32770\" title=\"Norvik\""));
+  ASSERT_EQ(quit(), 0) << readFile(path("w-err.txt"));
+
+  const std::string recording = readFile(path("rec.cesim"));
+  EXPECT_EQ(recording.rfind("# A session recorded by cesim --window ", 0), 0u) << recording;
+  EXPECT_NE(recording.find("\n# Replay it with cesim --image "), std::string::npos);
+  EXPECT_NE(recording.find("\nplug 7643 1\n"), std::string::npos);
+  // The menu's strokes are its choice.
+  EXPECT_NE(recording.find("\nrun \"\\Storage Card\\Setup\\Norvik.exe\"\n"), std::string::npos)
+      << recording;
+  EXPECT_EQ(count(recording.substr(0, recording.find("\nrun ")), "\npress "), 0u) << recording;
+  EXPECT_EQ(count(recording, "\npress "), 9u + 5u + 1u) << recording;  // targets, buttons, stroke
+  EXPECT_EQ(count(recording, "\nmove "), 4u) << recording;
+  EXPECT_NE(recording.find("\nshot screen-001.png\n"), std::string::npos);
+
+  Result first = replay("r1");
+  ASSERT_EQ(first.status, 0) << first.err << recording;
+  Result second = replay("r2");
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string replayed = readFile(path("r1.txt"));
+  EXPECT_EQ(replayed, readFile(path("r2.txt"))) << "two replays, one trace";
+
+  // Every target taken and the table saved, as live: the 50 parameter writes of the table
+  // after the four of the attach.
+  const std::string live = readFile(path("trace.txt"));
+  const std::string parameterWrite = "data=01 0A 01 53 50 ", save = "data=01 04 01 50 4C 0D";
+  EXPECT_EQ(count(live, parameterWrite), 4u + 50u);
+  EXPECT_EQ(count(replayed, parameterWrite), 4u + 50u);
+  EXPECT_EQ(count(live, save), 1u);
+  EXPECT_EQ(count(replayed, save), 1u);
+  const auto liveTable = flashIn(path("live-state/flash-7643_1.txt"));
+  const auto replayedTable = flashIn(path("r1-state/flash-7643_1.txt"));
+  for (int parameter = 0x00; parameter <= 0x31; ++parameter) {
+    ASSERT_TRUE(liveTable.count(parameter)) << std::hex << parameter;
+    ASSERT_TRUE(replayedTable.count(parameter)) << std::hex << parameter;
+    // Each entry averages ten noisy readings; the replay's may be a report earlier or later.
+    EXPECT_NEAR(replayedTable.at(parameter), liveTable.at(parameter), 8) << std::hex << parameter;
+  }
+  // The stroke on Free Draw, in both screenshots.
+  EXPECT_GT(pixelsOf(readPicture(path("out/screen-001.png")), kRed), 200);
+  EXPECT_GT(pixelsOf(readPicture(path("r1/screen-001.png")), kRed), 200);
+}
+
+TEST_F(CesimRecord, ARecordingCutOffByAKillReplaysUpToItsEnd) {
+  startWindow(kDriverKeys + "plug 7643 1\n", {"--record", path("rec.cesim").string()});
+  clickAt(100, 100);
+  pressAt(300, 200);
+  ASSERT_TRUE(waitForText(path("rec.cesim"), "\npress 300 200\n", 30))
+      << readFile(path("rec.cesim"));
+  kill(cesim_, SIGKILL);
+  waitFor(cesim_, 30);
+  cesim_ = 0;
+
+  const std::string recording = readFile(path("rec.cesim"));
+  EXPECT_EQ(recording.back(), '\n') << "every line whole";
+  Result replayed = replay("r");
+  EXPECT_EQ(replayed.status, 0) << replayed.err << recording;
+  const std::string trace = readFile(path("r.txt"));
+  // The click reached the driver, and the held pen is the replay's last line.
+  EXPECT_EQ(count(trace, "\tpointer\tmouse_event 0x8004 "), 1u) << trace;
+  const size_t last = trace.rfind("\tscenario\t");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(trace.find(": press 300 200\n", last), std::string::npos) << trace;
+}
+
+}  // namespace
+}  // namespace ce::cesim::test
