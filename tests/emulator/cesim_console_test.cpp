@@ -98,6 +98,7 @@ TEST_F(CesimConsole, SigintEndsCleanlyWithItsStatus) {
   start();
   type("plug 7643 1");
   type("wait 600000");
+  ASSERT_GT(pid_, 0);
   kill(pid_, SIGINT);
   EXPECT_EQ(waitFor(pid_, 60), 130);
   EXPECT_EQ(readFile(path("err.txt")), "cesim: stopped by SIGINT at console:2\n");

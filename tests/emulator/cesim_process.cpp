@@ -43,6 +43,11 @@ int spawn(const std::string& program, const std::vector<std::string>& args,
 }
 
 int waitFor(int pid, double seconds) {
+  // Never a process group, nor every process: kill(0) and kill(-1) would take the suite.
+  if (pid <= 0) {
+    ADD_FAILURE() << "no child to wait for (" << pid << ")";
+    return -1;
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     int status = 0;

@@ -208,6 +208,7 @@ TEST_F(CesimRecord, ARecordingCutOffByAKillReplaysUpToItsEnd) {
   pressAt(300, 200);
   ASSERT_TRUE(waitForText(path("rec.cesim"), "\npress 300 200\n", 30))
       << readFile(path("rec.cesim"));
+  ASSERT_GT(cesim_, 0);
   kill(cesim_, SIGKILL);
   waitFor(cesim_, 30);
   cesim_ = 0;

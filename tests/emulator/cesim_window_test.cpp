@@ -103,6 +103,7 @@ TEST_F(CesimWindow, ClosingTheWindowBeforeTheScenarioEndsSaysAtWhichLine) {
 
 TEST_F(CesimWindow, SigtermEndsCleanly) {
   startWindow("plug 7643 1\nwait 600000\n", {}, "wait 600000");
+  ASSERT_GT(cesim_, 0);
   kill(cesim_, SIGTERM);
   EXPECT_EQ(waitFor(cesim_, 30), 143);
   cesim_ = 0;
