@@ -176,9 +176,10 @@ void shellThread(bool taskbar) {
   }
   registerShellClasses();
   int w = ce::screen::width(), h = ce::screen::height();
-  createShellWindow(kDesktopClass, 0, RECT{0, 0, w, h}, true);
-  if (taskbar)
-    createShellWindow(kTaskbarClass, WS_EX_TOPMOST, RECT{0, h - kTaskbarHeight, w, h}, false);
+  HWND desktop = createShellWindow(kDesktopClass, 0, RECT{0, 0, w, h}, true);
+  HWND taskbarWindow = taskbar ? createShellWindow(kTaskbarClass, WS_EX_TOPMOST,
+                                                   RECT{0, h - kTaskbarHeight, w, h}, false)
+                               : nullptr;
   {
     Shell& s = shell();
     std::lock_guard lock(s.mutex);
@@ -190,6 +191,9 @@ void shellThread(bool taskbar) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // Gone before the thread's end is seen: whoever stops the shell finds its windows gone.
+  if (taskbarWindow) DestroyWindow(taskbarWindow);
+  DestroyWindow(desktop);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // without starting anything on Esc or a click elsewhere, all through the pointer and keys.
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <ce/image.h>
@@ -33,6 +34,7 @@ class StartMenuTest : public GwesTest {
     ce::image::setRoot(root);
     ce::windows::startShell(true);
     stopObserving = ce::windows::observeStartMenuRuns([this](const std::u16string& cePath) {
+      std::lock_guard lock(runsMutex);
       runs.push_back(StartedRun{cePath, std::this_thread::get_id()});
     });
     ce::trace::clear();
@@ -113,7 +115,13 @@ class StartMenuTest : public GwesTest {
 
   std::filesystem::path root;
   int64_t threads = 0;
+  // Told on the shell's thread; on the real clock it runs beside the test's.
+  std::mutex runsMutex;
   std::vector<StartedRun> runs;
+  std::vector<StartedRun> runsSoFar() {
+    std::lock_guard lock(runsMutex);
+    return runs;
+  }
   std::function<void()> stopObserving;
 };
 
@@ -162,14 +170,17 @@ TEST_F(StartMenuTest, ClickingAnItemStartsItsProgramAndClosesTheMenu) {
   clickButton(u"GwesTest.exe");
   ASSERT_TRUE(waitFor([] { return FindWindowW(nullptr, kProgramTitle) != nullptr; }));
   EXPECT_TRUE(menuGone());
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].cePath, u"\\Storage Card\\Setup\\GwesTest.exe");
+  // Told once the program's thread is started, which may already have shown its window.
+  ASSERT_TRUE(waitFor([&] { return !runsSoFar().empty(); }));
+  const std::vector<StartedRun> told = runsSoFar();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].cePath, u"\\Storage Card\\Setup\\GwesTest.exe");
   {
     HWND taskbarWindow = window(u"HHTaskBar")->hwnd;
     std::lock_guard lock(ce::gwes::store().mutex);
     ce::gwes::Window* taskbar = ce::gwes::findLocked(taskbarWindow);
     ASSERT_TRUE(taskbar);
-    EXPECT_EQ(runs[0].thread, taskbar->queue->thread) << "observers are told on the shell's thread";
+    EXPECT_EQ(told[0].thread, taskbar->queue->thread) << "observers are told on the shell's thread";
   }
   EXPECT_FALSE(startPushed());
   closeProgram();
@@ -186,7 +197,7 @@ TEST_F(StartMenuTest, ARemovedObserverIsNotToldAnyMore) {
   clickButton(u"GwesTest.exe");
   ASSERT_TRUE(waitFor([] { return FindWindowW(nullptr, kProgramTitle) != nullptr; }));
   stopOther();
-  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(runsSoFar().empty());
   EXPECT_EQ(seenByOther, std::vector<std::u16string>{u"\\GwesTest.exe"});
   closeProgram();
 }
@@ -221,7 +232,7 @@ TEST_P(StartMenuCloseTest, ClosesWithoutStartingAnythingAndGivesTheKeyboardBack)
   EXPECT_EQ(menu(), nullptr) << "and it stays closed";
   EXPECT_EQ(GetFocus(), focused);
   EXPECT_FALSE(startPushed());
-  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(runsSoFar().empty());
   EXPECT_EQ(FindWindowW(nullptr, kProgramTitle), nullptr);
   EXPECT_EQ(ce::live::count("threads"), threads);
   DestroyWindow(focused);
@@ -241,7 +252,7 @@ TEST_F(StartMenuTest, AnImageWithoutProgramsSaysSo) {
   clickButton(u"No programs");
   settle();
   EXPECT_EQ(menu(), m) << "a click on the note leaves the menu open";
-  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(runsSoFar().empty());
   std::string error;
   ASSERT_TRUE(ce::windows::pressKey("Esc", error));
   EXPECT_TRUE(menuGone());
@@ -257,7 +268,7 @@ TEST_F(StartMenuTest, AProgramThatCannotStartShowsWhyInAMessageBox) {
   EXPECT_TRUE(text.starts_with(u"\\Broken.exe: cannot load: "))
       << std::string(text.begin(), text.end());
   EXPECT_TRUE(ce::trace::contains("caption=\"Start\""));
-  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(runsSoFar().empty());
   clickButton(u"OK");
   EXPECT_TRUE(waitFor([] { return !ce::windows::messageBoxText().has_value(); }));
 }

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "thread_helpers.h"
+#include "virtual_clock.h"
 
 namespace {
 
+const bool kOnTheVirtualClock = UseTheVirtualClock();
+
 TEST(VirtualProcessor, DeviceTimeJumpsToTheNextDeadline) {
+  ASSERT_TRUE(kOnTheVirtualClock);
   const DWORD start = GetTickCount();
   Sleep(250);
   EXPECT_EQ(GetTickCount() - start, 250u);

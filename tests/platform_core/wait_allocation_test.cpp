@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "virtual_clock.h"
+
 namespace {
+const bool kOnTheVirtualClock = UseTheVirtualClock();
 std::atomic<bool> gCounting{false};
 std::atomic<uint64_t> gAllocations{0};
 }  // namespace
@@ -42,6 +45,7 @@ DWORD WINAPI Echo(LPVOID events) {
 }
 
 TEST(BlockingWait, TakesNothingFromTheHeap) {
+  ASSERT_TRUE(kOnTheVirtualClock);
   HANDLE events[2] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
                       CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   HANDLE echo = CreateThread(nullptr, 0, Echo, events, 0, nullptr);
