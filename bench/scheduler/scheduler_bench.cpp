@@ -70,6 +70,7 @@ void BM_TouchReports(benchmark::State& state) {
   state.counters["reports_per_device_second"] =
       static_cast<double>(reports) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TouchReports)->Unit(benchmark::kMillisecond);
+// The device threads do the work, not the benchmark's: host wall time is the measure.
+BENCHMARK(BM_TouchReports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
