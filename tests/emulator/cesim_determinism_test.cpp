@@ -45,7 +45,8 @@ class LoadedHost {
         std::atomic<unsigned long> spins{0};
         for (;;) spins.fetch_add(1, std::memory_order_relaxed);
       }
-      pids_.push_back(pid);
+      // A fork that failed leaves no child: kill(-1) would end every process.
+      if (pid > 0) pids_.push_back(pid);
     }
   }
   ~LoadedHost() {
