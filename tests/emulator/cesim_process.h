@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ struct Result {
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::filesystem::path& out, const std::filesystem::path& err,
           const std::map<std::string, std::string>& environment = {}, int* input = nullptr);
-// Polls a file (host time, bounded) until it contains `text`.
+// Polls (host time, bounded: the child runs on its own) until `done` holds.
+bool pollUntil(const std::function<bool()>& done, double seconds);
+// Polls a file until it contains `text`.
 bool waitForText(const std::filesystem::path& file, const std::string& text, double seconds);
 // Waits at most `seconds` (killing the child after that); the exit status or -1.
 int waitFor(int pid, double seconds);

@@ -121,14 +121,15 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   for (const CalibrationTarget& target : kCalibrationTargets) {
     const int x = targetPixel(640, target.x), y = targetPixel(480, target.y);
     ASSERT_TRUE(waitToSee(
-        [&] {
-          const uint32_t disc = seenAt(x + 8, y + 8);
+        [&](const Seen& seen) {
+          const uint32_t disc = seen.at(x + 8, y + 8);
           return disc == kGreen || disc == kRed;
         },
         60))
         << target.place;
     pressAt(x, y);
-    ASSERT_TRUE(waitToSee([&] { return seenAt(x, y) == kYellow; }, 60)) << target.place;
+    ASSERT_TRUE(waitToSee([&](const Seen& seen) { return seen.at(x, y) == kYellow; }, 60))
+        << target.place;
     releaseAt(x, y);
   }
   // "Save" is up once the screen around it looks as it did when cesim clicked it.
@@ -136,10 +137,10 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   ASSERT_EQ(buttons.width, 640);
   const auto [saveX, saveY] = clicks["Save"];
   ASSERT_TRUE(waitToSee(
-      [&] {
+      [&](const Seen& seen) {
         for (int dx = -12; dx <= 12; dx += 3)
           for (int dy = -4; dy <= 4; dy += 4)
-            if (seenAt(saveX + dx, saveY + dy) != buttons.at(saveX + dx, saveY + dy)) return false;
+            if (seen.at(saveX + dx, saveY + dy) != buttons.at(saveX + dx, saveY + dy)) return false;
         return true;
       },
       60));

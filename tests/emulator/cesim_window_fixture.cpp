@@ -2,11 +2,9 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 namespace ce::cesim::test {
 namespace {
@@ -108,29 +106,31 @@ void CesimWindow::findWindowOrigin() {
       << geometry;
 }
 
-// The server's screen file is an XWD image: a header of 32-bit big-endian fields, the
-// window name, the colour map, then the pixels, 32 bits each in the server's byte order.
-uint32_t CesimWindow::seenAt(int x, int y) {
+CesimWindow::Seen CesimWindow::see() {
   if (originX_ < 0) findWindowOrigin();
-  const std::string screen = readFile(path("fb") / "Xvfb_screen0");
-  if (screen.size() < 100) return 0xFFFFFFFF;
-  const uint32_t headerSize = bigEndian(screen, 0);
-  const uint32_t bytesPerLine = bigEndian(screen, 48);
-  const uint32_t colours = bigEndian(screen, 76);
-  const size_t at =
-      headerSize + colours * 12 + size_t(originY_ + y) * bytesPerLine + size_t(originX_ + x) * 4;
-  if (at + 4 > screen.size()) return 0xFFFFFFFF;
-  return uint32_t(uint8_t(screen[at])) | uint32_t(uint8_t(screen[at + 1])) << 8 |
-         uint32_t(uint8_t(screen[at + 2])) << 16;
+  Seen seen;
+  seen.screen_ = readFile(path("fb") / "Xvfb_screen0");
+  seen.originX_ = originX_;
+  seen.originY_ = originY_;
+  return seen;
 }
 
-bool CesimWindow::waitToSee(const std::function<bool()>& shown, double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (shown()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+// The server's screen file is an XWD image: a header of 32-bit big-endian fields, the
+// window name, the colour map, then the pixels, 32 bits each in the server's byte order.
+uint32_t CesimWindow::Seen::at(int x, int y) const {
+  if (screen_.size() < 100) return 0xFFFFFFFF;
+  const uint32_t headerSize = bigEndian(screen_, 0);
+  const uint32_t bytesPerLine = bigEndian(screen_, 48);
+  const uint32_t colours = bigEndian(screen_, 76);
+  const size_t at =
+      headerSize + colours * 12 + size_t(originY_ + y) * bytesPerLine + size_t(originX_ + x) * 4;
+  if (at + 4 > screen_.size()) return 0xFFFFFFFF;
+  return uint32_t(uint8_t(screen_[at])) | uint32_t(uint8_t(screen_[at + 1])) << 8 |
+         uint32_t(uint8_t(screen_[at + 2])) << 16;
+}
+
+bool CesimWindow::waitToSee(const std::function<bool(const Seen&)>& shown, double seconds) {
+  return pollUntil([&] { return shown(see()); }, seconds);
 }
 
 std::filesystem::path CesimWindow::temp() {

@@ -31,10 +31,20 @@ class CesimWindow : public CesimTest {
   // Ctrl+Q, cesim's own key: the end of the session; cesim's exit status.
   int quit();
 
-  // The colour (0xRRGGBB) the person sees at (x, y) of the device's screen.
-  uint32_t seenAt(int x, int y);
-  // Polls what the person sees until `shown` holds (host time, bounded).
-  bool waitToSee(const std::function<bool()>& shown, double seconds);
+  // What the person sees of the device's screen now.
+  class Seen {
+   public:
+    // The colour (0xRRGGBB) at (x, y) of the device's screen.
+    uint32_t at(int x, int y) const;
+
+   private:
+    friend class CesimWindow;
+    std::string screen_;  // the server's screen file
+    int originX_ = 0, originY_ = 0;
+  };
+  Seen see();
+  // Looks until `shown` holds (host time, bounded).
+  bool waitToSee(const std::function<bool(const Seen&)>& shown, double seconds);
 
   // Where cesim keeps a fresh state folder while it runs.
   std::filesystem::path temp();
