@@ -125,7 +125,11 @@ int run(int argc, char** argv) {
   auto work = [&] {
     int status = runScenario(session, script);
     inScenario = false;
-    if (options.console) status = runConsole(session, options.width, options.height, stdin);
+    // The console follows a scenario that failed too, to look around; the failure stays.
+    if (options.console) {
+      const int console = runConsole(session, options.width, options.height, stdin);
+      if (status == kExitOk) status = console;
+    }
     return status;
   };
   int status = kExitOk;

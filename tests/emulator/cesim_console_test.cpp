@@ -106,6 +106,15 @@ TEST_F(CesimConsole, SigintEndsCleanlyWithItsStatus) {
   EXPECT_NE(readFile(path("t.txt")).find("\tusb\tplug 7643:0001"), std::string::npos);
 }
 
+TEST_F(CesimConsole, AScenarioThatFailedKeepsItsStatusAfterTheConsole) {
+  write("s.cesim", "expect window Never\n");
+  start({path("s.cesim").string()});
+  typeAnswered("expect window HHTaskBar", path("out.txt"), "console:1: holds\n");
+  EXPECT_EQ(quit(), 1) << readFile(path("err.txt"));
+  EXPECT_NE(readFile(path("err.txt")).find(":1: expected a window \"Never\""), std::string::npos)
+      << readFile(path("err.txt"));
+}
+
 TEST_F(CesimConsole, AScenarioRunsFirst) {
   write("s.cesim", "plug 7643 1\n");
   start({path("s.cesim").string()});
