@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/handles.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::devmgr {
 

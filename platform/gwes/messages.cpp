@@ -5,7 +5,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -4,7 +4,7 @@
 
 #include <ce/clock.h>
 #include <ce/live_counts.h>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -1,5 +1,6 @@
 // The scheduler's operations on both clocks: thread life, platform calls, blocking and
-// the waits of the scenario runner. The virtual processor's steps are scheduler_core.cpp.
+// the waits of the scenario runner. The virtual processor's steps are
+// scheduler_internals.cpp.
 #include <ce/clock.h>
 
 #include <sched.h>
@@ -9,7 +10,7 @@
 #include <string_view>
 
 #include "kernel/real_clock.h"
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 #include "kernel/threads.h"
 
 namespace ce::sched {
@@ -373,25 +374,6 @@ std::string stuckReport() {
     if (t->inTimed && !t->housekeeping) return {};
   }
   return describeTasks(c);
-}
-
-Outside::Outside() {
-  Core& c = core();
-  if (!c.virtualTime) return;
-  Task& t = self();
-  std::unique_lock lock(c.lock);
-  t.state = TaskState::outside;
-  ++c.outside;
-  wake(runNext(c, false), lock);
-}
-
-Outside::~Outside() {
-  Core& c = core();
-  if (!c.virtualTime) return;
-  Task& t = self();
-  std::unique_lock lock(c.lock);
-  --c.outside;
-  queueForTheProcessor(c, t, lock);
 }
 
 double worstLagMs() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 
 namespace ce::sched::detail {
 namespace {
@@ -27,8 +27,6 @@ const char* stateName(TaskState state) {
       return "running";
     case TaskState::blocked:
       return "blocked";
-    case TaskState::outside:
-      return "outside the device (host work)";
     case TaskState::done:
       return "ended";
   }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 #include "kernel/waits.h"
 
 namespace ce::kernel {

@@ -1,12 +1,12 @@
-// The scheduler's shared state and the steps every policy operation is made of. Only the
-// scheduler's own files include this.
+// The scheduler's inside: its shared state and the steps every policy operation is made of.
+// Only the scheduler's own files (scheduler*.cpp) include this.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::sched::detail {
 
@@ -30,7 +30,6 @@ struct Core {
   Task* readyLast = nullptr;
   Task* timedFirst = nullptr;
   uint64_t readySeq = 0;
-  int outside = 0;
   uint64_t rng = 0;
   int64_t sliceStart = 0;    // when the running thread got the processor
   std::vector<Task*> tasks;  // every live device thread, in the order they came

@@ -1,6 +1,6 @@
 // The virtual processor: the ready list, the timed waits, the choice of the next thread and
 // the hand-over of the processor.
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 
 #include <sched.h>
 
@@ -100,7 +100,7 @@ Task* choose(Core& c, bool mayDeadlock) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;
     }
-    if (c.outside > 0 || !mayDeadlock) return nullptr;
+    if (!mayDeadlock) return nullptr;
     stop("deadlock: every device thread is blocked and nothing is due\n" + describeTasks(c));
   }
 }

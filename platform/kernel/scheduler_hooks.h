@@ -1,4 +1,6 @@
-// The scheduler's side of a device thread, and what the kernel's threads call.
+// The scheduler's hooks for the platform's own code: the scheduler's side of a device
+// thread, what the kernel's threads call, and the scope of a platform call. The interface
+// for the host side is <ce/scheduler.h>.
 #pragma once
 #include <ce/scheduler.h>
 
@@ -8,7 +10,7 @@
 
 namespace ce::sched::detail {
 
-enum class TaskState { created, ready, running, blocked, outside, done };
+enum class TaskState { created, ready, running, blocked, done };
 
 struct Task {
   std::string name;  // for the reports: the program or module, and the thread id
