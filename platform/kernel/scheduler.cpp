@@ -69,7 +69,9 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   wakeDue(c);
   Task* best = bestReady(c);
   bool give = false;
-  if (best && !best->idleOnly) {
+  // A settling thread whose limit has passed competes as any other, so a thread that
+  // polls without ever waiting cannot hold it off.
+  if (best && !stillSettling(c, *best)) {
     const int mine = self.priority.load(std::memory_order_relaxed);
     const int theirs = best->priority.load(std::memory_order_relaxed);
     const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);

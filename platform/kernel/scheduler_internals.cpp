@@ -63,15 +63,19 @@ void wakeDue(Core& c) {
   }
 }
 
+bool stillSettling(const Core& c, const Task& t) {
+  return t.idleOnly &&
+         c.virtualNowUs.load(std::memory_order_relaxed) - t.idleSince < kSettleLimitUs;
+}
+
 Task* bestReady(Core& c) {
-  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
   const bool seeded = c.settings.seed.has_value();
   Task* best = nullptr;
   Task* firstIdle = nullptr;
   int bestPriority = INT_MAX;
   uint64_t equals = 0;
   for (Task* t = c.readyFirst; t; t = t->readyNext) {
-    if (t->idleOnly && now - t->idleSince < kSettleLimitUs) {
+    if (stillSettling(c, *t)) {
       if (!firstIdle) firstIdle = t;
       continue;
     }

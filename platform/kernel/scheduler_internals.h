@@ -48,6 +48,8 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
+// A thread in settle() that still lets the others work: it runs only when nobody else can.
+bool stillSettling(const Core& c, const Task& t);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);
 // Under the lock: chooses the next thread (advancing device time when nothing is ready) and

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,26 @@ TEST(VirtualProcessor, SettleReturnsOnceNoOtherThreadIsReady) {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
   CloseHandle(go);
+}
+
+// A thread that polls the tick count makes platform calls all the time but never waits:
+// settle() gives up on it after a second of device time, not when the poller stops.
+TEST(VirtualProcessor, SettleEndsAfterASecondBesideAPoller) {
+  std::atomic<bool> stop{false};
+  const DWORD start = GetTickCount();
+  HANDLE poller = startThread([&] {
+    while (!stop && GetTickCount() - start < 20000) {
+    }
+    return DWORD{0};
+  });
+  Sleep(1);
+  ce::sched::settle();
+  const DWORD settled = GetTickCount() - start;
+  stop = true;
+  WaitForSingleObject(poller, INFINITE);
+  CloseHandle(poller);
+  EXPECT_GE(settled, 1000u);
+  EXPECT_LT(settled, 1200u);
 }
 
 class DeviceStops : public ::testing::Test {
