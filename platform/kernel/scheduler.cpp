@@ -72,8 +72,8 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   // A settling thread whose limit has passed competes as any other, so a thread that
   // polls without ever waiting cannot hold it off.
   if (best && !stillSettling(c, *best)) {
-    const int mine = self.priority.load(std::memory_order_relaxed);
-    const int theirs = best->priority.load(std::memory_order_relaxed);
+    const int mine = self.effectivePriority();
+    const int theirs = best->effectivePriority();
     const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
     give = theirs < mine || (theirs == mine && now - c.sliceStart >= kQuantumUs);
   }
@@ -82,7 +82,7 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
     // another ready thread or, as if higher-priority work took it, for a while. Nothing
     // is above the time-critical priority but the hardware, which is never held up.
     const uint64_t r = draw(c);
-    const int priority = self.priority.load(std::memory_order_relaxed);
+    const int priority = self.effectivePriority();
     if (best && r % 61 == 0) {
       give = true;
     } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {

@@ -4,18 +4,31 @@
 #pragma once
 #include <ce/scheduler.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <semaphore>
 #include <string>
 
 namespace ce::sched::detail {
+
+constexpr int kNotRaised = INT_MAX;
 
 enum class TaskState { created, ready, running, blocked, done };
 
 struct Task {
   std::string name;  // for the reports: the program or module, and the thread id
   uint32_t threadId = 0;
-  std::atomic<int> priority{3};  // THREAD_PRIORITY_NORMAL
+  std::atomic<int> priority{3};  // its own (THREAD_PRIORITY_NORMAL), as SetThreadPriority set it
+  // The best priority of the threads waiting for critical sections it holds (kNotRaised:
+  // none better than its own), and the owner of the one it waits to enter (0: none).
+  std::atomic<int> inherited{kNotRaised};
+  std::atomic<uint32_t> sectionOwner{0};
+  // What the scheduler runs it at.
+  int effectivePriority() const {
+    return std::min(priority.load(std::memory_order_relaxed),
+                    inherited.load(std::memory_order_relaxed));
+  }
   bool housekeeping = false;
 
   // Under the scheduler's lock.

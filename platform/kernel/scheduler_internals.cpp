@@ -79,7 +79,7 @@ Task* bestReady(Core& c) {
       if (!firstIdle) firstIdle = t;
       continue;
     }
-    const int priority = t->priority.load(std::memory_order_relaxed);
+    const int priority = t->effectivePriority();
     if (priority < bestPriority) {
       best = t;
       bestPriority = priority;

@@ -80,11 +80,17 @@ std::string describeTasks(Core& c) {
   std::string text;
   const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
   for (const Task* t : c.tasks) {
-    text += "  " + threadName(*t) + " (priority " + std::to_string(t->priority.load()) +
-            "): " + stateName(t->state);
+    const int own = t->priority.load();
+    text += "  " + threadName(*t) + " (priority " + std::to_string(own);
+    if (t->effectivePriority() < own)
+      text += ", raised to " + std::to_string(t->effectivePriority()) +
+              " by a thread waiting for a critical section it holds";
+    text += "): " + std::string(stateName(t->state));
     if (t->state == TaskState::blocked) {
       text += std::string(" in ") + (t->label.what ? t->label.what : "a wait");
       if (t->label.object) text += " on " + hex(t->label.object);
+      if (const uint32_t owner = t->sectionOwner.load())
+        text += ", held by thread " + std::to_string(owner);
       text += t->inTimed ? ", due in " + std::to_string((t->deadline - now) / 1000) + " ms"
                          : ", no time-out";
     }

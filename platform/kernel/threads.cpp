@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "kernel/priority_inheritance.h"
 #include "kernel/wide_text.h"
 
 namespace ce::kernel {
@@ -28,7 +29,13 @@ thread_local EndOfThread tEnd;
 thread_local bool tEnded = false;
 
 EndOfThread::~EndOfThread() {
-  if (thread) ce::sched::detail::end(thread->task);
+  if (thread) {
+    {
+      std::lock_guard lock(kernelLock());
+      inheritance::ended(*thread);
+    }
+    ce::sched::detail::end(thread->task);
+  }
   tEnded = true;
 }
 
@@ -215,7 +222,9 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  std::lock_guard lock(kernelLock());
   thread->task.priority = nPriority;
+  ce::kernel::inheritance::priorityChanged(*thread);
   return TRUE;
 }
 

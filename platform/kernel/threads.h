@@ -14,6 +14,8 @@
 
 namespace ce::kernel {
 
+struct Section;
+
 // The program a thread belongs to; threads inherit it from their creator.
 struct ProgramIdentity {
   HMODULE module = nullptr;
@@ -37,6 +39,10 @@ class Thread : public Waitable {
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
   ce::sched::Condition* blockedIn = nullptr;  // a critical section it waits for
+  // Priority inheritance (kernel/priority_inheritance.h).
+  Section* waitsToEnter = nullptr;
+  Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter
+  Section* firstOwned = nullptr;        // the sections it holds
   ce::sched::Condition resumed;
 
   // Under kernelLock: record the exit code (unless one was recorded) and signal the handle.

@@ -105,6 +105,48 @@ TEST(VirtualProcessor, SettleEndsAfterASecondBesideAPoller) {
   EXPECT_LT(settled, 1200u);
 }
 
+// An idle-priority thread holds a critical section that a time-critical thread wants,
+// while a thread of normal priority polls Sleep(0): the owner runs at its waiter's
+// priority until it leaves, so the waiter gets in once the owner's 10 ms are over.
+TEST(PriorityInheritance, TheOwnerOfACriticalSectionRunsAtItsWaitersPriority) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const DWORD start = GetTickCount();
+  HANDLE owner = startThread([&] {
+    EnterCriticalSection(&section);
+    SetEvent(held);
+    Sleep(10);
+    LeaveCriticalSection(&section);
+    return DWORD{0};
+  });
+  SetThreadPriority(owner, THREAD_PRIORITY_IDLE);
+  WaitForSingleObject(held, INFINITE);
+
+  std::atomic<bool> entered{false};
+  DWORD enteredAt = 0;
+  HANDLE waiter = startThread([&] {
+    EnterCriticalSection(&section);
+    enteredAt = GetTickCount() - start;
+    entered = true;
+    LeaveCriticalSection(&section);
+    return DWORD{0};
+  });
+  SetThreadPriority(waiter, THREAD_PRIORITY_TIME_CRITICAL);
+  HANDLE poller = startThread([&] {
+    while (!entered && GetTickCount() - start < 5000) Sleep(0);
+    return DWORD{0};
+  });
+  HANDLE threads[] = {owner, waiter, poller};
+  WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+  EXPECT_GE(enteredAt, 10u);
+  EXPECT_LT(enteredAt, 20u);
+  EXPECT_EQ(GetThreadPriority(owner), THREAD_PRIORITY_IDLE);  // its own, never the raised one
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(held);
+  DeleteCriticalSection(&section);
+}
+
 class DeviceStops : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,8 +174,42 @@ TEST_F(DeviceStops, ADeadlockNamesEveryThreadAndWhatItWaitsOn) {
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*, no "
       "time-out\n"
       "  thread 2 \"Deadlock.exe\" \\(priority 3\\): blocked in WaitForMultipleObjects on 0x.*\n"
-      "  thread 3 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n"
-      "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n");
+      "  thread 3 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*, "
+      "held by thread 4, no time-out\n"
+      "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*, "
+      "held by thread 3, no time-out\n");
+}
+
+// A low-priority owner that can never leave its critical section: the report names the
+// owner, the priority it was raised to and the waiter it holds up.
+TEST_F(DeviceStops, ADeadlockNamesTheOwnerOfACriticalSectionAndItsRaisedPriority) {
+  EXPECT_EXIT(
+      {
+        GetTickCount();
+        CRITICAL_SECTION section;
+        InitializeCriticalSection(&section);
+        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE owner = startThread([&] {
+          EnterCriticalSection(&section);
+          WaitForSingleObject(never, INFINITE);
+          return DWORD{0};
+        });
+        SetThreadPriority(owner, THREAD_PRIORITY_IDLE);
+        Sleep(1);
+        HANDLE waiter = startThread([&] {
+          EnterCriticalSection(&section);
+          return DWORD{0};
+        });
+        SetThreadPriority(waiter, THREAD_PRIORITY_TIME_CRITICAL);
+        WaitForSingleObject(waiter, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "deadlock: every device thread is blocked and nothing is due\n"
+      "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*\n"
+      "  thread 2 \".*\" \\(priority 7, raised to 0 by a thread waiting for a critical section "
+      "it holds\\): blocked in WaitForSingleObject on 0x.*, no time-out\n"
+      "  thread 3 \".*\" \\(priority 0\\): blocked in EnterCriticalSection on 0x.*, held by "
+      "thread 2, no time-out\n");
 }
 
 TEST_F(DeviceStops, AThreadThatNeverGivesTheProcessorBackIsNamedWithItsLastCall) {
