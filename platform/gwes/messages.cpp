@@ -64,8 +64,11 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
       }
     if (inRange(WM_TIMER, min, max) && takeDueTimerLocked(*q, filter, *out, remove)) return true;
     if (!wait) return false;
+    // Only a timer this read could take ends the wait.
     int64_t deadline = ce::sched::kForever;
-    if (auto ms = msUntilNextTimerLocked(*q)) deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
+    if (inRange(WM_TIMER, min, max))
+      if (auto ms = msUntilNextTimerLocked(*q, filter))
+        deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
     q->wake.waitUntil(lock, deadline, {"GetMessageW"});
   }
 }

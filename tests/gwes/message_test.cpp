@@ -159,4 +159,40 @@ TEST_F(MessageTest, PaintComesWhenTheQueueIsOtherwiseEmpty) {
   DestroyWindow(w);
 }
 
+// A filter that leaves a due timer out must not make the wait end at that timer: GetMessage
+// sleeps until the message it can take comes (another thread posts it 50 ms later).
+struct FilteredWait {
+  const char* name;
+  bool onlyTheOtherWindow;  // else only WM_USER, from any window
+};
+
+class FilteredWaitTest : public MessageTest, public ::testing::WithParamInterface<FilteredWait> {};
+
+TEST_P(FilteredWaitTest, ATimerOutsideTheFilterDoesNotEndTheWait) {
+  HWND ticking = make();
+  HWND waitedFor = make();
+  ASSERT_EQ(SetTimer(ticking, 7, 10, nullptr), 7u);
+  const uint32_t start = ce::clock::nowMs();
+  DeviceThread poster([&] {
+    Sleep(50);
+    PostMessageW(waitedFor, WM_USER, 0, 0);
+  });
+  MSG msg;
+  if (GetParam().onlyTheOtherWindow)
+    ASSERT_TRUE(GetMessageW(&msg, waitedFor, 0, 0));
+  else
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, WM_USER, WM_USER));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  EXPECT_EQ(msg.hwnd, waitedFor);
+  EXPECT_GE(ce::clock::nowMs() - start, 50u);
+  KillTimer(ticking, 7);
+  DestroyWindow(waitedFor);
+  DestroyWindow(ticking);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, FilteredWaitTest,
+                         ::testing::Values(FilteredWait{"OneWindow", true},
+                                           FilteredWait{"MessageRange", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
