@@ -41,21 +41,21 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   {
     std::unique_lock lock(kernelLock());
     if (s.owner != self.id) {
-      if (s.owner != 0 && !self.terminated) {
+      if (s.owner != 0 && !self.mustEnd()) {
         self.blockedIn = &s.free;
         inheritance::beginWait(self, s);
         s.free.waitFor(lock, INFINITE,
                        {"EnterCriticalSection", reinterpret_cast<uintptr_t>(lpCriticalSection)},
-                       [&] { return s.owner == 0 || self.terminated; });
+                       [&] { return s.owner == 0 || self.mustEnd(); });
         inheritance::endWait(self);
         self.blockedIn = nullptr;
       }
-      if (!self.terminated) {
+      if (!self.mustEnd()) {
         s.owner = self.id;
         inheritance::took(self, s);
       }
     }
-    if (!self.terminated) {
+    if (!self.mustEnd()) {
       ++s.depth;
       return;
     }

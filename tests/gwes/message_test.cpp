@@ -1,6 +1,7 @@
 // Message queues: posting, peeking, quitting, sending within and across threads, timers
 // on the device clock and paint messages.
 #include <atomic>
+#include <functional>
 
 #include <ce/scheduler.h>
 #include <ce/clock.h>
@@ -193,6 +194,52 @@ TEST_P(FilteredWaitTest, ATimerOutsideTheFilterDoesNotEndTheWait) {
 INSTANTIATE_TEST_SUITE_P(Filters, FilteredWaitTest,
                          ::testing::Values(FilteredWait{"OneWindow", true},
                                            FilteredWait{"MessageRange", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A thread terminated while it waits in GetMessageW, or in SendMessageW for a window whose
+// thread never answers, ends there: nothing more runs on it, and its windows go.
+struct BlockedCall {
+  const char* name;
+  bool sends;
+};
+
+class TerminatedWhileBlockedTest : public MessageTest,
+                                   public ::testing::WithParamInterface<BlockedCall> {};
+
+TEST_P(TerminatedWhileBlockedTest, TheThreadEndsAndItsWindowsGo) {
+  HWND unanswered = make();  // this thread does not read its queue meanwhile
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> wentOn{false};
+  std::function<void()> body = [&] {
+    theirs = make();
+    if (GetParam().sends) {
+      SendMessageW(unanswered, WM_USER, 1, 0);
+    } else {
+      MSG msg;
+      GetMessageW(&msg, nullptr, 0, 0);
+    }
+    wentOn = true;
+  };
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        (*static_cast<std::function<void()>*>(p))();
+        return 0;
+      },
+      &body, 0, nullptr);
+  ASSERT_TRUE(waitFor([&] { return theirs.load() != nullptr; }));
+  Sleep(10);  // it is blocked now
+  ASSERT_TRUE(TerminateThread(thread, 0));
+  EXPECT_TRUE(waitFor([&] { return !IsWindow(theirs); }));
+  EXPECT_FALSE(wentOn);
+  CloseHandle(thread);
+  DestroyWindow(unanswered);
+  pumpPending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TerminatedWhileBlockedTest,
+                         ::testing::Values(BlockedCall{"GetMessage", false},
+                                           BlockedCall{"SendMessage", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
