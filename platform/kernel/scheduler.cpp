@@ -3,7 +3,9 @@
 // scheduler_internals.cpp.
 #include <ce/clock.h>
 
+#include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,8 +113,16 @@ void queueForTheProcessor(Core& c, Task& self, std::unique_lock<std::mutex>& loc
 
 namespace detail {
 
+// On the thread itself, before it can run as a device thread.
+void noteHostThread(Task& task) {
+  task.hostTid = static_cast<int>(gettid());
+  clockid_t clock = 0;
+  if (pthread_getcpuclockid(pthread_self(), &clock) == 0) task.cpuClock = static_cast<int>(clock);
+}
+
 void adopt(Task& task) {
   Core& c = core();
+  noteHostThread(task);
   std::unique_lock lock(c.lock);
   freezeLocked(c);
   c.tasks.push_back(&task);
@@ -135,6 +145,7 @@ void created(Task& task) {
 
 void begin(Task& task) {
   Core& c = core();
+  noteHostThread(task);
   if (!c.virtualTime) return;
   keepToTheProcessor(c);
   task.turn.acquire();

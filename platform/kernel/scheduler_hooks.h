@@ -51,6 +51,9 @@ struct Task {
   // Read by the runaway watch without the lock.
   std::atomic<const char*> lastCall{nullptr};
   std::atomic<uint64_t> calls{0};
+  // Its host thread, once it is a device thread: the kernel's id and its processor-time clock.
+  std::atomic<int> hostTid{0};
+  std::atomic<int> cpuClock{0};
 
   // Condition's list of waiting tasks.
   static void append(Condition& c, Task& t);

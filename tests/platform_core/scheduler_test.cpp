@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "thread_helpers.h"
@@ -220,10 +224,82 @@ TEST_F(DeviceStops, AThreadThatNeverGivesTheProcessorBackIsNamedWithItsLastCall)
         Sleep(10);
       },
       ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
-      "runaway: the device thread 2 \"Spinner.exe\" held the processor for 1 s of host time "
-      "without a platform call; its last platform call was GetTickCount\n"
+      "runaway: the device thread 2 \"Spinner.exe\" held the processor for 1 s without a "
+      "platform call, computing; its last platform call was GetTickCount\n"
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in Sleep, due in 9 ms\n"
       "  thread 2 \"Spinner.exe\" \\(priority 3\\): running\n");
 }
+
+// A thread that blocks in the host's kernel (a host wait of its own) while it holds the
+// processor is caught as well, though it uses no processor time.
+TEST_F(DeviceStops, AThreadBlockedOutsideThePlatformIsNamedWithItsLastCall) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", "1", 1);
+        HANDLE blocked = startThread([] {
+          GetTickCount();
+          std::this_thread::sleep_for(std::chrono::seconds(30));
+          return DWORD{0};
+        });
+        WaitForSingleObject(blocked, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "runaway: the device thread 2 \".*\" held the processor for 1 s without a platform call, "
+      "blocked outside the platform; its last platform call was GetTickCount\n");
+}
+
+// A loaded host: the thread that holds the processor is ready to run, but the host gives
+// its processor to others (here two busy host threads beside it, while it runs at the
+// host's idle priority). Two seconds of that, with hardly any processor time used, are no
+// runaway; the thread goes on and the device ends normally.
+TEST_F(DeviceStops, AThreadTheHostDoesNotRunIsNoRunaway) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", "1", 1);
+        std::atomic<bool> busy{true};
+        HANDLE starved = startThread([&] {
+          GetTickCount();
+          sched_param idle{};
+          sched_setscheduler(0, SCHED_IDLE, &idle);
+          cpu_set_t here;
+          CPU_ZERO(&here);
+          CPU_SET(sched_getcpu(), &here);
+          std::vector<std::thread> loads;
+          for (int i = 0; i < 2; ++i)
+            loads.emplace_back([&] {
+              sched_setaffinity(0, sizeof(here), &here);
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+              while (std::chrono::steady_clock::now() < end) {
+              }
+              busy = false;
+            });
+          while (busy) {
+          }
+          for (std::thread& load : loads) load.join();
+          return DWORD{0};
+        });
+        WaitForSingleObject(starved, INFINITE);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The watch's limit from the environment is a whole number of seconds in range, or the
+// device does not start.
+class RunawayLimit : public DeviceStops, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RunawayLimit, OutOfRangeIsRefusedByName) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", GetParam(), 1);
+        GetTickCount();
+      },
+      ::testing::ExitedWithCode(2),
+      "CE_TEST_RUNAWAY_SECONDS must be a whole number of seconds from 1 to 3600, not \"" +
+          std::string(GetParam()) + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RunawayLimit,
+                         ::testing::Values("0", "-1", "abc", "2147483648", "1.5", "3601"));
 
 }  // namespace
