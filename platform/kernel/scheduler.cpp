@@ -148,7 +148,7 @@ void begin(Task& task) {
   noteHostThread(task);
   if (!c.virtualTime) return;
   keepToTheProcessor(c);
-  task.turn.acquire();
+  task.turn.take();
 }
 
 void end(Task& task) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <semaphore>
+#include <cstdint>
 #include <string>
 
 namespace ce::sched::detail {
@@ -15,6 +15,18 @@ namespace ce::sched::detail {
 constexpr int kNotRaised = INT_MAX;
 
 enum class TaskState { created, ready, running, blocked, done };
+
+// A thread's turn on the processor: a binary semaphore whose wait sleeps in the host's
+// kernel at once (a futex), without the spinning and yielding of the standard one, so a
+// busy host cannot make each hand-over cost a time slice of every busy process beside it.
+class Turn {
+ public:
+  void give();
+  void take();
+
+ private:
+  std::atomic<uint32_t> given_{0};
+};
 
 struct Task {
   std::string name;  // for the reports: the program or module, and the thread id
@@ -46,7 +58,7 @@ struct Task {
   WaitLabel label{nullptr};
   bool idleOnly = false;
   int64_t idleSince = 0;
-  std::binary_semaphore turn{0};  // released when the thread is given the processor
+  Turn turn;  // given when the thread is given the processor
 
   // Read by the runaway watch without the lock.
   std::atomic<const char*> lastCall{nullptr};

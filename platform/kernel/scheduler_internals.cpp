@@ -2,7 +2,10 @@
 // the hand-over of the processor.
 #include "kernel/scheduler_internals.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -126,13 +129,23 @@ Task* runNext(Core& c, bool mayDeadlock) {
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   if (next == &self) return;
-  if (next) next->turn.release();
-  self.turn.acquire();
+  if (next) next->turn.give();
+  self.turn.take();
 }
 
 void wake(Task* next, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  if (next) next->turn.release();
+  if (next) next->turn.give();
+}
+
+void Turn::give() {
+  given_.store(1, std::memory_order_release);
+  syscall(SYS_futex, &given_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Turn::take() {
+  while (given_.exchange(0, std::memory_order_acquire) == 0)
+    syscall(SYS_futex, &given_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
 void keepToTheProcessor(Core& c) {
