@@ -8,7 +8,7 @@ namespace ce::cesim {
 
 const char* const kUsage =
     "usage: cesim [--image DIR] [--state DIR] [--screen WxH] [--no-taskbar]\n"
-    "             [--clock virtual|real] [--speed X] [--schedule-seed N]\n"
+    "             [--clock virtual|real] [--speed X] [--schedule-seed N] [--schedule-stalls]\n"
     "             [--trace FILE] [--pcap FILE] [--out DIR] [--window] [--console]\n"
     "             [--record FILE] [SCENARIO | -]\n";
 
@@ -121,6 +121,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
         return false;
       }
       options.scheduleSeed = seed;
+    } else if (name == "--schedule-stalls") {
+      if (!flag(options.scheduleStalls)) return false;
     } else if (name == "--trace") {
       options.trace = *v;
     } else if (name == "--pcap") {
@@ -173,6 +175,12 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     error =
         "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
         "time does not follow host time, and a run takes as long as the host needs";
+    return false;
+  }
+  if (options.scheduleStalls && !options.scheduleSeed) {
+    error =
+        "cesim: --schedule-stalls needs --schedule-seed: the seed chooses which thread stalls, "
+        "when and how long";
     return false;
   }
   if (options.scheduleSeed && real) {

@@ -19,7 +19,8 @@ struct Options {
   ClockChoice clock = ClockChoice::virtualTime;  // real with --window or --console
   double speed = 1;                              // real clock only
   std::optional<uint64_t> scheduleSeed;          // virtual clock only
-  std::optional<std::string> trace;              // "-": standard output
+  bool scheduleStalls = false;       // with the seed, stalls beyond the device's own timing too
+  std::optional<std::string> trace;  // "-": standard output
   std::optional<std::filesystem::path> pcap;
   std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here
   bool window = false;

@@ -17,8 +17,14 @@ Outcome runLine(Session& session, const ce::scenario::Line& line, const std::str
   const std::string where = fileName + ":" + std::to_string(line.number);
   session.position.set(where);
   ce::trace::emit("scenario", where + ": " + line.text);
+  const int64_t began = ce::sched::nowUs();
   Outcome outcome =
       std::visit([&](const auto& command) { return perform(session, command); }, line.command);
+  // A failure that a long seeded stall met may be the stall's, not the device's.
+  if (outcome) {
+    if (std::string stalls = ce::sched::stallsSince(began); !stalls.empty())
+      outcome->message += " (seeded stalls during this line: " + stalls + ")";
+  }
   return outcome;
 }
 

@@ -28,6 +28,7 @@ bool powerOn(const Options& options, PoweredDevice& device, std::string& error) 
                                                        : ce::sched::ClockKind::virtualTime;
   clock.speed = options.speed;
   clock.seed = options.scheduleSeed;
+  clock.longStalls = options.scheduleStalls;
   if (!ce::sched::configure(clock, error)) {
     error = "cesim: " + error;
     return false;

@@ -42,13 +42,26 @@ void noteLag(int64_t lateUs) {
   }
 }
 
-// Without configure() (a test program), CE_TEST_CLOCK=real and CE_TEST_SCHEDULE_SEED=N
-// choose; a sanitizer run looking for races takes the real clock this way.
+// Without configure() (a test program), CE_TEST_CLOCK=real, CE_TEST_SCHEDULE_SEED=N and
+// CE_TEST_SCHEDULE_STALLS=1 choose; a sanitizer run looking for races takes the real clock
+// this way.
 void settingsFromEnvironment(Core& c) {
   const char* clock = std::getenv("CE_TEST_CLOCK");
   const char* seed = std::getenv("CE_TEST_SCHEDULE_SEED");
+  const char* stalls = std::getenv("CE_TEST_SCHEDULE_STALLS");
   if (clock && std::string_view(clock) == "real") c.virtualTime = false;
   if (seed && c.virtualTime) c.settings.seed = std::strtoull(seed, nullptr, 10);
+  if (stalls && *stalls) {
+    if (std::string_view(stalls) != "1" || !c.settings.seed) {
+      std::fprintf(stderr,
+                   "CE_TEST_SCHEDULE_STALLS is 1 or unset, and needs CE_TEST_SCHEDULE_SEED on the "
+                   "virtual clock; found \"%s\"\n",
+                   stalls);
+      std::fflush(stderr);
+      std::_Exit(2);
+    }
+    c.settings.longStalls = true;
+  }
   c.settings.clock = c.virtualTime ? ClockKind::virtualTime : ClockKind::realTime;
   c.rng = c.settings.seed.value_or(0);
 }
@@ -62,6 +75,31 @@ void freezeLocked(Core& c) {
   if (!c.virtualTime) return;
   c.processor = sched_getcpu();
   startRunawayWatch();
+}
+
+// Under the lock, the running thread: off the processor for a seeded while, as if other
+// work took it, `pick` choosing how long. Within the device's own timing that is at most
+// 20 ms: what its higher-priority work (the report thread, the USB stack, the window
+// system's input, well under a millisecond an event) could hold a thread off in a burst;
+// peers of its own priority are the preemption points' and the quantum's. Longer stalls
+// only with longStalls, each kept for the failures it may explain.
+void holdOff(Core& c, Task& self, uint64_t pick, std::unique_lock<std::mutex>& lock) {
+  static constexpr int64_t kHeldOffUs[] = {1'000,   5'000,     20'000,   100'000,
+                                           300'000, 1'200'000, 2'500'000};
+  constexpr size_t kWithinTheDevicesTiming = 3;
+  const int64_t length =
+      kHeldOffUs[pick % (c.settings.longStalls ? std::size(kHeldOffUs) : kWithinTheDevicesTiming)];
+  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
+  const bool stall = length > kHeldOffUs[kWithinTheDevicesTiming - 1];
+  if (stall) c.stalls.push_back({self.threadId, self.name, now, length});
+  self.label = WaitLabel{stall ? "a seeded stall" : "a seeded preemption"};
+  self.state = TaskState::blocked;
+  self.heldOff = true;
+  ++c.heldOff;
+  insertTimed(c, self, now + length);
+  switchTo(runNext(c, false), self, lock);
+  self.heldOff = false;
+  --c.heldOff;
 }
 
 // Under the lock, the running thread: gives the processor to a ready thread that should
@@ -81,19 +119,14 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   }
   if (c.settings.seed) {
     // Priority change points: now and then the thread loses the processor here, to
-    // another ready thread or, as if higher-priority work took it, for a while. Nothing
-    // is above the time-critical priority but the hardware, which is never held up.
+    // another ready thread or, as if other work took it, for a while. Nothing is above the
+    // time-critical priority but the hardware, which is never held up.
     const uint64_t r = draw(c);
     const int priority = self.effectivePriority();
     if (best && r % 61 == 0) {
       give = true;
     } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {
-      static constexpr int64_t kStallsUs[] = {1'000, 20'000, 300'000};
-      const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
-      self.label = WaitLabel{"a seeded stall"};
-      self.state = TaskState::blocked;
-      insertTimed(c, self, now + kStallsUs[(r >> 16) % std::size(kStallsUs)]);
-      switchTo(runNext(c, false), self, lock);
+      holdOff(c, self, r >> 16, lock);
       return;
     }
   }
@@ -249,6 +282,10 @@ bool configure(const Settings& settings, std::string& error) {
     error = "--schedule-seed needs the virtual clock: on the real clock the host schedules";
     return false;
   }
+  if (settings.longStalls && !settings.seed) {
+    error = "--schedule-stalls needs --schedule-seed: the seed chooses the stalls";
+    return false;
+  }
   if (!virtualTime &&
       !(settings.speed >= ce::clock::kMinSpeed && settings.speed <= ce::clock::kMaxSpeed)) {
     error = "the real clock's speed must be between " + std::to_string(ce::clock::kMinSpeed) +
@@ -384,9 +421,29 @@ std::string stuckReport() {
   for (Task* t : c.tasks) {
     if (t == &me) continue;
     if (t->state != TaskState::blocked) return {};
-    if (t->inTimed && !t->housekeeping) return {};
+    if (t->inTimed && (!t->housekeeping || t->heldOff)) return {};
   }
   return describeTasks(c);
+}
+
+std::string stallsSince(int64_t fromUs) {
+  constexpr size_t kNamed = 10;
+  Core& c = core();
+  std::lock_guard lock(c.lock);
+  std::vector<const Stall*> met;
+  for (const Stall& s : c.stalls)
+    if (s.startUs + s.lengthUs >= fromUs) met.push_back(&s);
+  std::string text;
+  const size_t first = met.size() > kNamed ? met.size() - kNamed : 0;
+  for (size_t i = first; i < met.size(); ++i) {
+    char at[32];
+    std::snprintf(at, sizeof(at), "%.3f", static_cast<double>(met[i]->startUs) / 1e6);
+    text += std::string(text.empty() ? "" : "; ") + "thread " + std::to_string(met[i]->threadId) +
+            " \"" + met[i]->name + "\" held off at " + at + " s for " +
+            std::to_string(met[i]->lengthUs / 1000) + " ms";
+  }
+  if (first > 0) text += " (and " + std::to_string(first) + " before)";
+  return text;
 }
 
 double worstLagMs() {

@@ -56,6 +56,7 @@ struct Task {
   Task* waitNext = nullptr;
   bool timedOut = false;
   WaitLabel label{nullptr};
+  bool heldOff = false;  // its timed wait is a seeded one: due whatever the thread does
   bool idleOnly = false;
   int64_t idleSince = 0;
   Turn turn;  // given when the thread is given the processor

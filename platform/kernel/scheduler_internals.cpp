@@ -91,6 +91,8 @@ Task* bestReady(Core& c) {
       best = t;  // each of the equals is as likely
     }
   }
+  // A thread the seed holds off is work still to do: the settling thread waits for it.
+  if (!best && c.heldOff > 0) return nullptr;
   return best ? best : firstIdle;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "kernel/scheduler_hooks.h"
@@ -16,6 +17,14 @@ constexpr int64_t kCallChargeUs = 1;
 constexpr int64_t kQuantumUs = 100'000;
 // settle() waits for the others' work at most this long.
 constexpr int64_t kSettleLimitUs = 1'000'000;
+
+// A long seeded stall, for the failures it may explain.
+struct Stall {
+  uint32_t threadId;
+  std::string name;
+  int64_t startUs;
+  int64_t lengthUs;
+};
 
 struct Core {
   std::mutex lock;
@@ -31,8 +40,10 @@ struct Core {
   Task* timedFirst = nullptr;
   uint64_t readySeq = 0;
   uint64_t rng = 0;
-  int64_t sliceStart = 0;    // when the running thread got the processor
-  std::vector<Task*> tasks;  // every live device thread, in the order they came
+  int64_t sliceStart = 0;     // when the running thread got the processor
+  std::vector<Task*> tasks;   // every live device thread, in the order they came
+  std::vector<Stall> stalls;  // the long seeded stalls so far
+  int heldOff = 0;            // threads off the processor by a seeded choice
 
   std::atomic<int64_t> virtualNowUs{0};
   int processor = -1;  // the host processor every device thread runs on
@@ -48,7 +59,8 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
-// A thread in settle() that still lets the others work: it runs only when nobody else can.
+// A thread in settle() that still lets the others work: it runs only when nobody else can,
+// nor could but for a seeded hold-off.
 bool stillSettling(const Core& c, const Task& t);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);

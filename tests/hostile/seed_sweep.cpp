@@ -1,10 +1,14 @@
 #include "seed_sweep.h"
 
+#include <ce/scheduler.h>
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +41,21 @@ struct Child {
   uint64_t seed;
   std::filesystem::path output;
 };
+
+// A test that failed under long seeded stalls (CE_TEST_SCHEDULE_STALLS) names them: the
+// failure may be theirs, beyond what the device's own timing allows.
+class StallReporter : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (!test.result()->Failed()) return;
+    const std::string stalls = ce::sched::stallsSince(0);
+    if (!stalls.empty()) std::printf("seeded stalls in this run: %s\n", stalls.c_str());
+  }
+};
+
+[[maybe_unused]] const bool kStallsReported = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new StallReporter);
+  return true;
+}();
 
 }  // namespace
 

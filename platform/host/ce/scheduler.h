@@ -30,6 +30,9 @@ struct Settings {
   ClockKind clock = ClockKind::virtualTime;
   double speed = 1;              // real clock only
   std::optional<uint64_t> seed;  // virtual clock only: seeded choices among ready threads
+  // With a seed: threads are also held off the processor for longer than the device's own
+  // timing allows (up to 2.5 s; without it at most 20 ms).
+  bool longStalls = false;
 };
 
 // Before the first device thread exists; false, with the reason, afterwards or for settings
@@ -104,9 +107,15 @@ void enter(const std::string& name, int priority);
 // Blocks the calling device thread for `deviceMs` of device time.
 void sleep(uint32_t deviceMs);
 
-// Virtual clock: returns once no other device thread is ready to run at this device time
-// (at most a second of device time of their work); nothing on the real clock.
+// Virtual clock: returns once no other device thread is ready to run at this device time,
+// nor held off the processor by the seed (at most a second of device time of their work);
+// nothing on the real clock.
 void settle();
+
+// The long seeded stalls (longStalls) that overlapped device time from `fromUs` until now:
+// "thread 7 \"Norvik.exe\" held off at 12.345 s for 2500 ms", joined by "; " (the latest
+// ten, and how many more); empty when there were none.
+std::string stallsSince(int64_t fromUs);
 
 // Virtual clock: when every other device thread is blocked with nothing due (no time-out
 // or timer but the shell's clock), so that nothing can change any more, a description of
