@@ -76,6 +76,10 @@ TEST(CesimOptions, TheClockAndItsOptions) {
       << error;
   EXPECT_EQ(o.clock, ClockChoice::virtualTime);
   EXPECT_EQ(o.scheduleSeed, 18446744073709551615u);
+  EXPECT_FALSE(o.scheduleStalls);
+  ASSERT_TRUE(parseOptions({"--schedule-seed", "4", "--schedule-stalls", "s"}, "/img", o, error))
+      << error;
+  EXPECT_TRUE(o.scheduleStalls);
 }
 
 struct BadArgs {
@@ -125,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "decides which thread runs"},
         BadArgs{{"s", "--schedule-seed", "-1"},
                 "cesim: --schedule-seed expects a whole number, found \"-1\""},
+        BadArgs{{"s", "--schedule-stalls"},
+                "cesim: --schedule-stalls needs --schedule-seed: the seed chooses which thread "
+                "stalls, when and how long"},
+        BadArgs{{"s", "--schedule-seed", "3", "--schedule-stalls=yes"},
+                "cesim: --schedule-stalls takes no value"},
         BadArgs{{"s", "--screen", "640"},
                 "cesim: --screen expects WxH (each 64 to 4096), found \"640\""},
         BadArgs{{"s", "--screen", "640x48"},
