@@ -6,6 +6,7 @@
 
 #include <ce/image.h>
 #include <ce/usb_host.h>
+#include <ce/windows_host.h>
 
 #include "script/lower_case.h"
 #include "script/wide_text.h"
@@ -32,6 +33,18 @@ bool hasClientKey(const std::u16string& parent) {
       RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   RegCloseKey(key);
   return found;
+}
+
+// The first of `names` that is `wanted` in other capitals, as "; did you mean the <what> ...".
+std::string nearMiss(std::string_view wanted, const std::vector<std::u16string>& names,
+                     const std::string& what) {
+  const std::string folded = ce::scenario::lowerCase(wanted);
+  for (const std::u16string& name : names) {
+    const std::string text = toUtf8(name);
+    if (text != wanted && ce::scenario::lowerCase(text) == folded)
+      return "; did you mean the " + what + " \"" + text + "\"? (it differs only in case)";
+  }
+  return {};
 }
 
 std::string whyNoDriver(const ce::usb::PluggedDevice& device) {
@@ -87,6 +100,17 @@ std::string missingDriverHint() {
     if (std::string why = whyNoDriver(device); !why.empty()) return ": " + why;
   }
   return {};
+}
+
+std::string buttonNearMiss(std::string_view text) {
+  return nearMiss(text, ce::windows::buttonTexts(), "button");
+}
+
+std::string windowNearMiss(std::string_view title) {
+  std::vector<std::u16string> titles;
+  for (const ce::windows::Info& w : ce::windows::list())
+    if (!w.parent) titles.push_back(w.title);
+  return nearMiss(title, titles, "window");
 }
 
 }  // namespace ce::cesim

@@ -1,5 +1,5 @@
-// What a failure message adds to point the way: the image's programs and libraries, and why
-// a plugged controller may have no driver.
+// What a failure message adds to point the way: the image's programs and libraries, why a
+// plugged controller may have no driver, and a button or window named in other capitals.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,6 +10,12 @@ namespace ce::cesim {
 std::string imageProgramsHint();
 // "its libraries are \Storage Card\Setup\1\TAVRIN1.dll, ..." or "it holds no library".
 std::string imageLibrariesHint();
+
+// "; did you mean the button \"Install\"? (it differs only in case)" when a button a click
+// could reach has `text` in other capitals; empty otherwise.
+std::string buttonNearMiss(std::string_view text);
+// The same for a window's title.
+std::string windowNearMiss(std::string_view title);
 
 // Whether an `expect trace` text is one only an attached driver gives: a pointer event, a
 // line of the driver's debug output or the outcome of an ioctl.

@@ -4,6 +4,7 @@
 #include <ce/windows_host.h>
 
 #include "machine/device_time.h"
+#include "lines/failure_hints.h"
 #include "lines/line_handlers.h"
 #include "person/pointer_input.h"
 #include "script/wide_text.h"
@@ -34,7 +35,7 @@ Outcome perform(Session&, const sc::Click& line) {
                             kButtonAppearMs);
   if (!centre) {
     return failed("expected a visible button \"" + line.text + "\", found " + buttonSummary() +
-                  stuckSuffix(waited));
+                  buttonNearMiss(line.text) + stuckSuffix(waited));
   }
   int x = static_cast<int>(centre->x);
   int y = static_cast<int>(centre->y);

@@ -43,7 +43,7 @@ Outcome perform(Session&, const sc::WaitFor& line) {
   if (waited) return std::nullopt;
   return failed("expected the window \"" + line.window + "\" " + (line.gone ? "to go" : "to come") +
                 " within " + std::to_string(line.ms) + " ms, found " + windowSummary() +
-                stuckSuffix(waited));
+                (line.gone ? "" : windowNearMiss(line.window)) + stuckSuffix(waited));
 }
 
 Outcome perform(Session&, const sc::ExpectWindow& line) {

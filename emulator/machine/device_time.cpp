@@ -16,16 +16,18 @@ Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs) {
     ce::sched::settle();
     if (condition()) return {true, {}};
     if (ce::clock::nowMs() - start >= deviceMs) return {};
-    if (std::string stuck = ce::sched::stuckReport(); !stuck.empty()) return {false, stuck};
+    if (ce::sched::Stuck stuck = ce::sched::stuckReport(); stuck.stuck) return {false, stuck};
     ce::sched::sleep(kPollMs);
   }
 }
 
 std::string stuckSuffix(const Waited& waited) {
-  if (waited.stuck.empty()) return {};
-  return "; nothing on the device can change any more: every device thread waits for what no "
-         "thread will do (a deadlock):\n" +
-         waited.stuck;
+  if (!waited.stuck.stuck) return {};
+  if (!waited.stuck.deadlock)
+    return "; the device is idle: nothing on it will happen without input";
+  return "; deadlock: threads of the device wait on one another, so nothing on it can change "
+         "any more:\n" +
+         waited.stuck.threads;
 }
 
 bool holds(const std::function<bool()>& condition) {

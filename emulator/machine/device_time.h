@@ -1,5 +1,7 @@
 // The scenario runner's waits for something to happen on the device.
 #pragma once
+#include <ce/scheduler.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,9 +10,9 @@ namespace ce::cesim {
 
 struct Waited {
   bool held = false;
-  // Virtual clock: when nothing on the device could change any more (every device thread
-  // blocked with nothing due), what each thread waits on; the wait gave up at that point.
-  std::string stuck;
+  // Virtual clock: nothing on the device could change any more without input (every device
+  // thread blocked with nothing due), so the wait gave up at that point.
+  ce::sched::Stuck stuck;
   explicit operator bool() const { return held; }
 };
 
@@ -18,7 +20,8 @@ struct Waited {
 // clock it looks only once no device thread is ready to run.
 Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs);
 
-// What a failed wait's message adds when the device was stuck.
+// What a failed wait's message adds when the device was stuck: that it is idle, or that
+// its threads wait on one another (a deadlock), with each thread and what it waits on.
 std::string stuckSuffix(const Waited& waited);
 
 // Whether an `expect` holds. Virtual clock: now, once no device thread is ready to run.

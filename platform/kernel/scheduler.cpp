@@ -187,6 +187,8 @@ void begin(Task& task) {
 void end(Task& task) {
   Core& c = core();
   std::unique_lock lock(c.lock);
+  // The main thread's records go only as the process ends.
+  if (task.hostTid.load() == getpid()) c.exiting = true;
   std::erase(c.tasks, &task);
   if (!c.virtualTime) return;
   if (task.state == TaskState::ready) unlinkReady(c, task);  // never began
@@ -413,7 +415,7 @@ void settle() {
   t.idleOnly = false;
 }
 
-std::string stuckReport() {
+Stuck stuckReport() {
   Core& c = core();
   if (!c.virtualTime) return {};
   Task& me = self();
@@ -423,7 +425,7 @@ std::string stuckReport() {
     if (t->state != TaskState::blocked) return {};
     if (t->inTimed && (!t->housekeeping || t->heldOff)) return {};
   }
-  return describeTasks(c);
+  return {true, threadsWaitOnOneAnother(c), describeTasks(c)};
 }
 
 std::string stallsSince(int64_t fromUs) {

@@ -109,8 +109,14 @@ Task* choose(Core& c, bool mayDeadlock) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;
     }
-    if (!mayDeadlock) return nullptr;
-    stop("deadlock: every device thread is blocked and nothing is due\n" + describeTasks(c));
+    if (!mayDeadlock || c.exiting) return nullptr;
+    stop(threadsWaitOnOneAnother(c)
+             ? "deadlock: threads wait on one another, every device thread is blocked and "
+               "nothing is due\n" +
+                   describeTasks(c)
+             : "the device is idle for good: every device thread is blocked, nothing is due and "
+               "no thread is left to give it input\n" +
+                   describeTasks(c));
   }
 }
 

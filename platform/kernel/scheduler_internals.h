@@ -44,6 +44,7 @@ struct Core {
   std::vector<Task*> tasks;   // every live device thread, in the order they came
   std::vector<Stall> stalls;  // the long seeded stalls so far
   int heldOff = 0;            // threads off the processor by a seeded choice
+  bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
 
   std::atomic<int64_t> virtualNowUs{0};
   int processor = -1;  // the host processor every device thread runs on
@@ -82,6 +83,8 @@ uint64_t draw(Core& c);
 
 // What each device thread waits on, one line each.
 std::string describeTasks(Core& c);
+// Whether a blocked thread waits to enter a critical section another thread holds.
+bool threadsWaitOnOneAnother(const Core& c);
 // Stops the device: the reason goes to the stop handler.
 [[noreturn]] void stop(const std::string& why);
 

@@ -164,6 +164,12 @@ std::string describeTasks(Core& c) {
   return text;
 }
 
+bool threadsWaitOnOneAnother(const Core& c) {
+  for (const Task* t : c.tasks)
+    if (t->state == TaskState::blocked && t->sectionOwner.load() != 0) return true;
+  return false;
+}
+
 void startRunawayWatch() {
   std::thread(watch, runawayAfter()).detach();
 }

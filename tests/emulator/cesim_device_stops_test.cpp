@@ -1,6 +1,6 @@
-// What a user sees when the device cannot go on: a line waiting for what can never come
-// names every thread and what it waits on; a thread that never gives the processor back
-// stops cesim with status 3, the trace kept.
+// What a user sees when the device cannot go on: a line waiting for what can never come,
+// its threads waiting on one another, names every thread and what it waits on; a thread that never
+// gives the processor back stops cesim with status 3, the trace kept.
 #include "cesim_process.h"
 
 namespace ce::cesim::test {
@@ -17,8 +17,8 @@ TEST_F(CesimDeviceStops, AWaitForWhatCanNeverComeNamesEveryThreadAndWhatItWaitsO
       run.err.rfind("s.cesim:2: expected the window \"Never\" to come within 60000 ms, found ", 0),
       0u)
       << run.err;
-  EXPECT_NE(run.err.find("; nothing on the device can change any more: every device thread waits "
-                         "for what no thread will do (a deadlock):\n"),
+  EXPECT_NE(run.err.find("; deadlock: threads of the device wait on one another, so nothing on "
+                         "it can change any more:\n"),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("\"Deadlock.exe\" (priority 3): blocked in WaitForMultipleObjects"),

@@ -109,6 +109,46 @@ TEST_F(CesimHints, AClickThatFindsNoButtonListsTheButtonsOnScreen) {
       << run.err;
 }
 
+// A line that waits for what only a person could bring, with the device idle, says so at
+// once (not after its time), and names the button or window meant in other capitals.
+struct NearMiss {
+  const char* name;
+  const char* line;
+  const char* message;  // after "s.cesim:3: "
+};
+
+class CesimNearMiss : public CesimTest, public testing::WithParamInterface<NearMiss> {};
+
+TEST_P(CesimNearMiss, AnIdleDeviceIsNoDeadlockAndTheNearMissIsNamed) {
+  write("s.cesim", std::string("run \"\\Storage Card\\Setup\\Ordane.exe\"\nwait-for Ordane\n") +
+                       GetParam().line + "\n");
+  const Result run = cesim({"--no-taskbar", "--trace", "t.txt", "s.cesim"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, std::string("s.cesim:3: ") + GetParam().message +
+                         "; the device is idle: nothing on it will happen without input\n");
+  // It said so at once: the trace ends before the line's 9 s.
+  const std::string trace = readFile(path("t.txt"));
+  ASSERT_GT(trace.size(), 2u);
+  const size_t lastLine = trace.rfind('\n', trace.size() - 2) + 1;
+  EXPECT_LT(std::stoul(trace.substr(lastLine)), 9000u) << trace.substr(lastLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CesimNearMiss,
+    testing::Values(
+        NearMiss{"AButton", "click install",
+                 "expected a visible button \"install\", found the buttons \"OK\", \"Install\" "
+                 "(and the windows on screen: \"Ordane\" (#32770), \"\" (Desktop)); did you mean "
+                 "the button \"Install\"? (it differs only in case)"},
+        NearMiss{"AWindow", "wait-for ORDANE 9000",
+                 "expected the window \"ORDANE\" to come within 9000 ms, found windows on screen: "
+                 "\"Ordane\" (#32770), \"\" (Desktop); did you mean the window \"Ordane\"? (it "
+                 "differs only in case)"},
+        NearMiss{"NothingNear", "wait-for Norvik 9000",
+                 "expected the window \"Norvik\" to come within 9000 ms, found windows on screen: "
+                 "\"Ordane\" (#32770), \"\" (Desktop)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CesimHints, TheImagesModulesAreFoundInEveryFolderAndSortedRegardlessOfCase) {
   for (const char* file : {"img/Storage Card/Setup/Norvik.exe", "img/a/B/deep.EXE",
                            "img/Storage Card/Setup/1/x.dll", "img/notes.txt", "img/Z.Dll"}) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,7 +175,8 @@ TEST_F(DeviceStops, ADeadlockNamesEveryThreadAndWhatItWaitsOn) {
         WaitForSingleObject(never, INFINITE);
       },
       ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
-      "deadlock: every device thread is blocked and nothing is due\n"
+      "deadlock: threads wait on one another, every device thread is blocked and nothing is "
+      "due\n"
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*, no "
       "time-out\n"
       "  thread 2 \"Deadlock.exe\" \\(priority 3\\): blocked in WaitForMultipleObjects on 0x.*\n"
@@ -182,6 +184,45 @@ TEST_F(DeviceStops, ADeadlockNamesEveryThreadAndWhatItWaitsOn) {
       "held by thread 4, no time-out\n"
       "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*, "
       "held by thread 3, no time-out\n");
+}
+
+// Threads that wait for what no thread will do, none of them for another thread: the device
+// is idle for good, and says so, not "deadlock".
+TEST_F(DeviceStops, AWaitForWhatNoThreadWillDoLeavesTheDeviceIdleForGood) {
+  EXPECT_EXIT(
+      {
+        HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        WaitForSingleObject(never, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "the device is idle for good: every device thread is blocked, nothing is due and no "
+      "thread is left to give it input\n"
+      "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*, no "
+      "time-out\n");
+}
+
+// As the process ends, a platform thread woken by its end and waiting again, with nothing
+// due, is nothing stuck: the process ends normally.
+TEST_F(DeviceStops, AThreadLeftWaitingAsTheProcessEndsStopsNothing) {
+  EXPECT_EXIT(
+      {
+        struct Work {
+          std::mutex lock;
+          ce::sched::Condition more;
+        };
+        Work* work = new Work;  // both outlive the process's end
+        new ce::sched::ServiceThread("waiter", THREAD_PRIORITY_NORMAL, [work] {
+          std::unique_lock lock(work->lock);
+          for (;;) work->more.waitFor(lock, ce::sched::kForeverMs, {"more work"});
+        });
+        Sleep(1);
+        {
+          std::lock_guard lock(work->lock);
+          work->more.notifyAll();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A low-priority owner that can never leave its critical section: the report names the
@@ -208,7 +249,8 @@ TEST_F(DeviceStops, ADeadlockNamesTheOwnerOfACriticalSectionAndItsRaisedPriority
         WaitForSingleObject(waiter, INFINITE);
       },
       ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
-      "deadlock: every device thread is blocked and nothing is due\n"
+      "deadlock: threads wait on one another, every device thread is blocked and nothing is "
+      "due\n"
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*\n"
       "  thread 2 \".*\" \\(priority 7, raised to 0 by a thread waiting for a critical section "
       "it holds\\): blocked in WaitForSingleObject on 0x.*, no time-out\n"

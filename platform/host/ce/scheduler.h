@@ -117,10 +117,17 @@ void settle();
 // ten, and how many more); empty when there were none.
 std::string stallsSince(int64_t fromUs);
 
-// Virtual clock: when every other device thread is blocked with nothing due (no time-out
-// or timer but the shell's clock), so that nothing can change any more, a description of
-// each thread and what it waits on; empty otherwise and on the real clock.
-std::string stuckReport();
+// Virtual clock: whether every other device thread is blocked with nothing due (no time-out
+// or timer but the shell's clock), so that nothing changes any more without input; and if
+// so, whether that is a deadlock, some of them waiting on one another (to enter a critical
+// section that another of them holds, or that a thread which ended held), and each thread
+// and what it waits on. Not stuck on the real clock.
+struct Stuck {
+  bool stuck = false;
+  bool deadlock = false;
+  std::string threads;
+};
+Stuck stuckReport();
 
 // Real clock: the worst lateness, in device ms, of a timed wait's wake-up since the last
 // resetLag: how far the host fell behind device time. 0 on the virtual clock.
