@@ -15,7 +15,9 @@
 namespace ce::kernel {
 namespace {
 
-using DllMainEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+// As the device declares a library's entry point; a module that declares it otherwise is
+// called through the wrong type.
+using DllMainEntry = BOOL (*)(HANDLE, DWORD, LPVOID);
 
 std::map<std::string, std::shared_ptr<Module>>& loaded() {
   // Never destroyed: detached platform threads and handles released at exit still use it.
@@ -58,7 +60,7 @@ std::vector<std::u16string> candidates(std::u16string_view name) {
 
 void callDllMain(const Module& module, DWORD reason, BOOL* result) {
   auto entry = reinterpret_cast<DllMainEntry>(ownSymbol(module, "DllMain"));
-  BOOL ok = entry ? entry(reinterpret_cast<HINSTANCE>(module.handle), reason, nullptr) : TRUE;
+  BOOL ok = entry ? entry(reinterpret_cast<HANDLE>(module.handle), reason, nullptr) : TRUE;
   if (result) *result = ok;
 }
 

@@ -135,7 +135,9 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   // "Save" is up once the screen around it looks as it did when cesim clicked it.
   const Picture buttons = readPicture(path("buttons.png"));
   ASSERT_EQ(buttons.width, 640);
-  const auto [saveX, saveY] = clicks["Save"];
+  // Plain variables: clang 14 cannot capture structured bindings in a lambda.
+  const int saveX = clicks["Save"].first;
+  const int saveY = clicks["Save"].second;
   ASSERT_TRUE(waitToSee(
       [&](const Seen& seen) {
         for (int dx = -12; dx <= 12; dx += 3)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -209,12 +210,14 @@ TEST_F(DeviceStops, AThreadLeftWaitingAsTheProcessEndsStopsNothing) {
         struct Work {
           std::mutex lock;
           ce::sched::Condition more;
+          std::unique_ptr<ce::sched::ServiceThread> waiter;
         };
-        Work* work = new Work;  // both outlive the process's end
-        new ce::sched::ServiceThread("waiter", THREAD_PRIORITY_NORMAL, [work] {
-          std::unique_lock lock(work->lock);
-          for (;;) work->more.waitFor(lock, ce::sched::kForeverMs, {"more work"});
-        });
+        static Work* work = new Work;  // never destroyed: it outlives the process's end
+        work->waiter =
+            std::make_unique<ce::sched::ServiceThread>("waiter", THREAD_PRIORITY_NORMAL, [] {
+              std::unique_lock lock(work->lock);
+              for (;;) work->more.waitFor(lock, ce::sched::kForeverMs, {"more work"});
+            });
         Sleep(1);
         {
           std::lock_guard lock(work->lock);

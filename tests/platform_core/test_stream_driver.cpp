@@ -18,7 +18,7 @@ DriverLog* TestDriverLog() {
   return &record;
 }
 
-BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+BOOL DllMain(HANDLE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) ++record.attachCalls;
   return TRUE;
 }
