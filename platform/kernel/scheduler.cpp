@@ -261,6 +261,7 @@ int64_t Condition::deadlineAfterMs(uint32_t deviceMs) {
 bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
   Core& c = core();
   if (!c.virtualTime) {
+    RealWaitScope counted;
     if (deadlineUs == kForever) {
       real_.wait(lock);
       return true;
@@ -352,7 +353,7 @@ void sleep(uint32_t deviceMs) {
 
 void settle() {
   Core& c = core();
-  if (!c.virtualTime) return;
+  if (!c.virtualTime) return settleOnTheRealClock(c);
   Task& t = self();
   std::unique_lock lock(c.lock);
   t.idleOnly = true;
@@ -370,7 +371,7 @@ std::string stuckReport() {
   for (Task* t : c.tasks) {
     if (t == &me) continue;
     if (t->state != TaskState::blocked) return {};
-    if (t->inTimed && !t->housekeeping) return {};
+    if ((t->inTimed && !t->housekeeping) || mayStillComeIn(*t)) return {};
   }
   return describeTasks(c);
 }

@@ -96,6 +96,7 @@ Task* choose(Core& c, bool mayDeadlock) {
       unlinkReady(c, *t);
       return t;
     }
+    if (letSomethingIn(c, c.timedFirst ? c.timedFirst->deadline : kForever)) continue;
     if (c.timedFirst) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;

@@ -100,12 +100,14 @@ void enter(const std::string& name, int priority);
 // Blocks the calling device thread for `deviceMs` of device time.
 void sleep(uint32_t deviceMs);
 
-// Virtual clock: returns once no other device thread is ready to run at this device time
-// (at most a second of device time of their work); nothing on the real clock.
+// Returns once no other device thread is ready to run (at most a second of device time of
+// their work): on the virtual clock at this device time, on the real clock once every other
+// device thread is blocked in a platform wait.
 void settle();
 
 // Virtual clock: when every other device thread is blocked with nothing due (no time-out
-// or timer but the shell's clock), so that nothing can change any more, a description of
+// or timer but the shell's clock, nothing to come in at an entrance, ce/entrance.h), so
+// that nothing can change any more, a description of
 // each thread and what it waits on; empty otherwise and on the real clock.
 std::string stuckReport();
 
