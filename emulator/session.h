@@ -2,16 +2,20 @@
 // controller and the person's pen on it, the panel chosen for the next plug and every
 // accuracy result so far.
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <ce/entrance.h>
+
 #include "report/accuracy_stats.h"
 #include "report/affine_fit.h"
 #include "machine/controller.h"
 #include "person/person_pen.h"
+#include "person/terminal.h"
 #include "lines/trace_watch.h"
 
 namespace ce::cesim {
@@ -80,6 +84,15 @@ struct Session {
   const TraceWatch& traceWatch;            // the texts of the scenario's `expect trace` lines
   Position position;
   SessionRecorder* recorder = nullptr;  // --record
+  // Where the lines of the scenario's thread come in: typed at the console, or at the time
+  // of a recorded session's line.
+  ce::sched::Entrance lineEntrance{"the scenario's lines"};
+  Terminal terminal;  // standard output, with the console's prompt
+  bool quit = false;  // a `quit` line ended the run
+  // While the scenario's own lines run (not yet those of the person at the console), and
+  // how they ended.
+  std::atomic<bool> scenarioRunning{true};
+  std::atomic<int> scenarioStatus{0};
 };
 
 // Where a line writes FILE: relative names land in the output folder.

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -14,6 +15,16 @@ sigset_t stopSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   return set;
+}
+
+std::function<void(int)>& libraryExit() {
+  static auto& end = *new std::function<void(int)>;
+  return end;
+}
+
+// cesim itself leaves with _Exit, which runs no handler: this one sees the others' exit().
+void onExit(int status, void*) {
+  if (libraryExit()) libraryExit()(status);
 }
 
 }  // namespace
@@ -31,6 +42,11 @@ void onStopSignal(std::function<void(int signal)> stop) {
     }
     stop(signal);
   }).detach();
+}
+
+void onLibraryExit(std::function<void(int status)> end) {
+  libraryExit() = std::move(end);
+  on_exit(onExit, nullptr);
 }
 
 }  // namespace ce::cesim

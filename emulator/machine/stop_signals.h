@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM end cesim cleanly: the trace and capture flushed, a temporary state
-// folder removed, status 128 + the signal's number.
+// folder removed, status 128 + the signal's number. So does a library that ends the process
+// with exit() (the desktop's, on a lost connection or an error of its own).
 #pragma once
 #include <functional>
 
@@ -10,5 +11,7 @@ namespace ce::cesim {
 void holdStopSignals();
 // Starts that thread; `stop` runs on it with the signal's number and must not return.
 void onStopSignal(std::function<void(int signal)> stop);
+// `end` runs, in the thread that called exit(), with the status it gave; it must not return.
+void onLibraryExit(std::function<void(int status)> end);
 
 }  // namespace ce::cesim

@@ -39,12 +39,14 @@ struct Gate {
   std::condition_variable knocked;  // a new knock, for the pacing wait
   std::vector<Entrance::State*> entrances;
   uint64_t liveOrder = 0;
-  std::atomic<bool> used{false};  // an entrance exists or the clock is paced
   bool paced = false;
   double speed = 1;
   Host::time_point hostAnchor;
   int64_t deviceAnchorUs = 0;
 };
+
+// An entrance exists or the clock is paced; until then the scheduler need not look.
+std::atomic<bool> gUsed{false};
 
 Gate& gate() {
   static Gate& g = *new Gate;  // never destroyed: device threads run while the process ends
@@ -136,8 +138,8 @@ std::optional<Entrance::State::Knock> takeDue(Entrance::State& e, int64_t now, i
 namespace detail {
 
 bool letSomethingIn(Core& c, int64_t next) {
+  if (!gUsed.load(std::memory_order_acquire)) return false;
   Gate& g = gate();
-  if (!g.used.load(std::memory_order_acquire)) return false;
   std::unique_lock lock(g.lock);
   for (;;) {
     const std::optional<Candidate> first =
@@ -162,8 +164,8 @@ bool letSomethingIn(Core& c, int64_t next) {
 }
 
 bool mayStillComeIn(const Task& t) {
+  if (!gUsed.load(std::memory_order_acquire)) return false;
   Gate& g = gate();
-  if (!g.used.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(g.lock);
   for (const Entrance::State* e : g.entrances)
     if (t.waitingOn == &e->arrived && (e->open || !e->knocks.empty())) return true;
@@ -180,7 +182,7 @@ void paceToHost(double speed) {
   g.speed = speed;
   g.hostAnchor = Host::now();
   g.deviceAnchorUs = nowUs();
-  g.used = true;
+  gUsed = true;
 }
 
 int64_t hostDeviceTimeUs() {
@@ -195,7 +197,7 @@ Entrance::Entrance(const std::string& name) : state_(std::make_unique<State>()) 
   Gate& g = gate();
   std::lock_guard lock(g.lock);
   g.entrances.push_back(state_.get());
-  g.used = true;
+  gUsed = true;
 }
 
 Entrance::~Entrance() {
