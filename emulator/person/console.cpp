@@ -10,6 +10,7 @@
 #include "person/console_notes.h"
 #include "person/session_recorder.h"
 #include "runner.h"
+#include "script/excerpt.h"
 #include "script/scenario_file.h"
 #include "script/scenario_parser.h"
 #include "script/script_check.h"
@@ -51,15 +52,16 @@ bool isExpect(const ce::scenario::Line& line) {
 // The console's word for a line it refuses, with the line's start when it is long.
 std::string refusal(const std::string& where, const ConsoleLine& line) {
   return where + ": expected a line of at most " + std::to_string(kMaxScenarioBytes >> 20) +
-         " MiB, as in a scenario, found one of " + std::to_string(line.length) +
-         " bytes, beginning \"" + line.text.substr(0, 40) + "...\"";
+         " MiB, as in a scenario, found a longer one beginning \"" +
+         ce::scenario::excerpt(line.text, 40) + "\"";
 }
 
 // A line that does not run, for the recording's reader.
 void noteRefused(Session& session, const std::string& where, const std::string& text,
                  const std::string& why) {
   if (session.recorder)
-    session.recorder->comment(where + ": " + text.substr(0, 200) + "   (refused: " + why + ")");
+    session.recorder->comment(where + ": " + ce::scenario::excerpt(text, 200) + "   (refused: " +
+                              ce::scenario::excerpt(why, 200) + ")");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ bool handOver(ConsoleInput::Shared& s, ConsoleLine line) {
 void readLines(const std::shared_ptr<ConsoleInput::Shared>& shared) {
   ConsoleInput::Shared& s = *shared;
   ConsoleLine line;
+  bool skipping = false;  // the rest of a line handed over as too long
   std::string chunk(kChunk, '\0');
   for (;;) {
     const ssize_t n = ::read(s.fd, chunk.data(), chunk.size());
@@ -53,25 +54,27 @@ void readLines(const std::shared_ptr<ConsoleInput::Shared>& shared) {
     for (std::string_view rest(chunk.data(), static_cast<size_t>(n)); !rest.empty();) {
       const size_t end = rest.find('\n');
       const std::string_view part = rest.substr(0, end);
-      line.length += part.size();
-      if (line.length > kMaxScenarioBytes && !line.tooLong) {
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (skipping) {
+        skipping = end == std::string_view::npos;
+        continue;
+      }
+      if (line.text.size() + part.size() > kMaxScenarioBytes) {
+        // Said at once, for a line that may never end; its rest goes unread.
         line.tooLong = true;
-        line.text.resize(std::min(line.text.size(), kKeptOfALongLine));
-        line.text.shrink_to_fit();
-      }
-      if (!line.tooLong) {
+        line.text.append(part.substr(0, kKeptOfALongLine));
+        line.text.resize(kKeptOfALongLine);
+        skipping = end == std::string_view::npos;
+      } else {
         line.text.append(part);
-      } else if (line.text.size() < kKeptOfALongLine) {
-        line.text.append(part.substr(0, kKeptOfALongLine - line.text.size()));
+        if (end == std::string_view::npos) continue;
       }
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
       if (!handOver(s, std::move(line))) return;
       line = ConsoleLine{};
     }
   }
   // The end of the input, after a last line without its end of line.
-  if (line.length > 0 && !handOver(s, std::move(line))) return;
+  if (!line.text.empty() && !handOver(s, std::move(line))) return;
   ConsoleLine end;
   end.end = true;
   handOver(s, std::move(end));

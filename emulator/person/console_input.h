@@ -1,8 +1,8 @@
 // The console's standard input, read by a host thread of its own one line at a time, so
 // that reading never holds up the device: each line knocks at an entrance and the next is
-// read once the device has taken it. A line may be as long as a whole scenario may be; of a
-// longer one only its start and its length are kept, so the memory stays bounded whatever
-// comes in (a device file, a line without end).
+// read once the device has taken it. A line may be as long as a whole scenario may be; a
+// longer one is handed over as soon as it is, with only its start, and the rest of it is
+// skipped, so the memory stays bounded whatever comes in (a device file, a line without end).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +14,9 @@
 namespace ce::cesim {
 
 struct ConsoleLine {
-  std::string text;    // without its end of line; a longer line's start only
-  size_t length = 0;   // in bytes, all of it
+  std::string text;  // without its end of line; of a line too long its start only
   bool tooLong = false;
-  bool end = false;    // the end of the input: no line
+  bool end = false;  // the end of the input: no line
 };
 
 class ConsoleInput {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "script/excerpt.h"
 #include "script/key_names.h"
 #include "script/line_cursor.h"
 #include "script/lower_case.h"
@@ -45,12 +46,10 @@ std::string unfaithfulText(std::string_view line) {
 // A word of the line as an error quotes it: whole when short, else its start and its length,
 // so that a huge line does not come back whole.
 std::string quoted(std::string_view word) {
-  constexpr size_t kShown = 40;
-  if (word.size() <= kShown + 20) return "\"" + std::string(word) + "\"";
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + std::string(word.substr(0, cut)) + "...\" (" + std::to_string(word.size()) +
-         " bytes)";
+  constexpr size_t kShown = 60;
+  const std::string shown = excerpt(word, kShown);
+  if (word.size() <= kShown) return "\"" + shown + "\"";
+  return "\"" + shown + "\" (" + std::to_string(word.size()) + " bytes)";
 }
 
 // Every name between backslashes has at least one character: "HKLM\\A" is not "HKLM\A".
