@@ -122,7 +122,9 @@ int run(int argc, char** argv) {
     leave(end(128 + signal));
   });
   onLibraryExit([&](int status) {
-    std::fprintf(stderr, "cesim: the desktop ended the window (see above); the device is off\n");
+    std::fprintf(stderr,
+                 "cesim: the window was lost to the desktop (its message above): the device is "
+                 "off, its trace, capture and recording kept\n");
     leave(end(status));
   });
 

@@ -18,8 +18,8 @@ TEST_F(CesimNoDesktop, TheWindowIsRefusedWithoutADesktop) {
   int pid = spawn(CESIM_PATH, {"--window"}, path("out.txt"), path("err.txt"),
                   {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   EXPECT_EQ(waitFor(pid, kPatience), 2);
-  EXPECT_NE(readFile(path("err.txt")).find("cesim: no desktop for the window"), std::string::npos)
-      << readFile(path("err.txt"));
+  // cesim's own words only, not the desktop libraries' notes before them.
+  EXPECT_EQ(readFile(path("err.txt")), "cesim: no desktop for the window (is DISPLAY set?)\n");
 }
 
 const std::string kOrdane = "run \\Storage Card\\Setup\\Ordane.exe\nwait-for Ordane\n";
@@ -104,6 +104,25 @@ TEST_F(CesimWindow, ClosingTheWindowBeforeTheScenarioEndsSaysAtWhichLine) {
                                              path("w.cesim").string() +
                                              ":1, before the scenario's end\n");
 }
+
+// The desktop may end the window itself: another client kills cesim's connection, or
+// destroys its window. The desktop's library ends the process; cesim still cleans up.
+class CesimWindowLost : public CesimWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CesimWindowLost, EndsCleanly) {
+  startWindow("plug 7643 1\n", {"--record", path("rec.cesim").string()});
+  xdotool(std::string(GetParam()) + " \"$0\"");
+  EXPECT_EQ(waitFor(cesim_, kPatience), 1);
+  cesim_ = 0;
+  EXPECT_NE(readFile(path("w-err.txt")).find("cesim: the window was lost to the desktop"),
+            std::string::npos)
+      << readFile(path("w-err.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp())) << "a state folder was left";
+  EXPECT_NE(readFile(path("rec.cesim")).find("w.cesim:1: plug 7643 1\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByAnotherClient, CesimWindowLost,
+                         testing::Values("windowkill", "windowclose"));
 
 TEST_F(CesimWindow, SigtermEndsCleanly) {
   startWindow("plug 7643 1\nwait 600000\n", {}, "wait 600000");
