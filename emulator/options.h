@@ -19,7 +19,7 @@ struct Options {
   ClockChoice clock = ClockChoice::virtualTime;
   double speed = 1;  // the real clock's, or the pace of a live session (--window, --console)
   std::optional<uint64_t> scheduleSeed;  // virtual clock only
-  std::optional<std::string> trace;              // "-": standard output
+  std::optional<std::string> trace;      // "-": standard output
   std::optional<std::filesystem::path> pcap;
   std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here
   bool window = false;

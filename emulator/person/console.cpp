@@ -60,8 +60,8 @@ std::string refusal(const std::string& where, const ConsoleLine& line) {
 void noteRefused(Session& session, const std::string& where, const std::string& text,
                  const std::string& why) {
   if (session.recorder)
-    session.recorder->comment(where + ": " + ce::scenario::excerpt(text, 200) + "   (refused: " +
-                              ce::scenario::excerpt(why, 200) + ")");
+    session.recorder->comment(where + ": " + ce::scenario::excerpt(text, 200) +
+                              "   (refused: " + ce::scenario::excerpt(why, 200) + ")");
 }
 
 }  // namespace

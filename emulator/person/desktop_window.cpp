@@ -67,8 +67,8 @@ bool openSdl(SdlWindow& w, std::string& error) {
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer) {
     SDL_RenderSetLogicalSize(w.renderer, w.width, w.height);
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, w.width, w.height);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  w.width, w.height);
   }
   if (!w.texture) {
     error = std::string("cesim: cannot open the window: ") + SDL_GetError();

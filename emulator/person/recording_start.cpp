@@ -42,7 +42,8 @@ bool startRecording(const Options& options, const std::vector<std::string>& args
     replay.insert(replay.end(), {"--screen", std::to_string(options.width) + "x" +
                                                  std::to_string(options.height)});
   if (!options.taskbar) replay.push_back("--no-taskbar");
-  if (options.scheduleSeed) replay.insert(replay.end(), {"--schedule-seed", std::to_string(*options.scheduleSeed)});
+  if (options.scheduleSeed)
+    replay.insert(replay.end(), {"--schedule-seed", std::to_string(*options.scheduleSeed)});
   replay.insert(replay.end(), {"--out", replayOut(recording).string()});
   std::string howToReplay;
   std::error_code ec;

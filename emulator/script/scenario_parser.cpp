@@ -16,7 +16,7 @@
 namespace ce::scenario {
 namespace {
 
-constexpr uint32_t kMaxMs = 3'600'000;  // an hour of device time
+constexpr uint32_t kMaxMs = 3'600'000;        // an hour of device time
 constexpr int64_t kMaxDeviceMs = UINT32_MAX;  // GetTickCount's range
 constexpr int kMaxPixel = 32767;
 constexpr uint32_t kMaxBuffer = 65536;

@@ -23,7 +23,7 @@ struct Entrance::State {
   bool open = false;
   struct Knock {
     bool scheduled = false;
-    int64_t dueUs = 0;  // scheduled
+    int64_t dueUs = 0;         // scheduled
     Host::time_point arrived;  // live
     uint64_t order = 0;
     uint64_t tag = 0;
@@ -89,8 +89,7 @@ std::optional<Candidate> firstKnock(const Gate& g, int64_t now) {
     if (!waiting(*e)) continue;
     for (size_t k = 0; k < e->knocks.size(); ++k) {
       const Entrance::State::Knock& knock = e->knocks[k];
-      const int64_t due =
-          knock.scheduled ? knock.dueUs : g.paced ? pacedUs(g, knock.arrived) : now;
+      const int64_t due = knock.scheduled ? knock.dueUs : g.paced ? pacedUs(g, knock.arrived) : now;
       Candidate c{e, k, std::max(now, due), knock.scheduled, knock.order};
       if (!best || c.before(*best)) best = c;
     }

@@ -14,7 +14,8 @@ std::string figures(const std::string& out) {
   for (size_t at = 0, end; at < out.size(); at = end + 1) {
     end = std::min(out.find('\n', at), out.size());
     const std::string line = out.substr(at, end - at);
-    if (line.starts_with("accuracy ") || line.starts_with("affine reference ")) lines += line + "\n";
+    if (line.starts_with("accuracy ") || line.starts_with("affine reference "))
+      lines += line + "\n";
   }
   return lines;
 }
@@ -101,7 +102,8 @@ TEST_F(CesimConsole, ARecordedSessionReplaysAsItWentLive) {
       "wait-gone Calibration\n"
       "plug 7643 1\n"
       "accuracy 5\n");
-  ASSERT_TRUE(waitForText(path("out.txt"), "accuracy 5x5: mean ", 120)) << readFile(path("err.txt"));
+  ASSERT_TRUE(waitForText(path("out.txt"), "accuracy 5x5: mean ", 120))
+      << readFile(path("err.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("err.txt"));
   const std::string recording = readFile(path("rec.cesim"));
   EXPECT_NE(recording.find(" console:17: touch 31 456 300\n"), std::string::npos) << recording;
@@ -109,9 +111,9 @@ TEST_F(CesimConsole, ARecordedSessionReplaysAsItWentLive) {
 
   std::filesystem::copy(path("rec.cesim.state"), path("r-state"),
                         std::filesystem::copy_options::recursive);
-  Result replayed = cesim({"--trace", path("r.txt").string(), "--pcap", path("r.pcap").string(),
-                           "--state", path("r-state").string(), "--out", path("r").string(),
-                           path("rec.cesim").string()});
+  Result replayed =
+      cesim({"--trace", path("r.txt").string(), "--pcap", path("r.pcap").string(), "--state",
+             path("r-state").string(), "--out", path("r").string(), path("rec.cesim").string()});
   ASSERT_EQ(replayed.status, 0) << replayed.err << recording;
   const std::string live = readFile(path("t.txt"));
   EXPECT_EQ(readFile(path("r.txt")), live);

@@ -220,8 +220,8 @@ TEST_F(CesimRecord, ARecordingCutOffByAKillReplaysUpToItsEnd) {
 
   const std::string recording = readFile(path("rec.cesim"));
   EXPECT_EQ(recording.back(), '\n') << "every line whole";
-  Result replayed =
-      cesim({"--trace", path("r.txt").string(), "--out", path("r").string(), path("rec.cesim").string()});
+  Result replayed = cesim(
+      {"--trace", path("r.txt").string(), "--out", path("r").string(), path("rec.cesim").string()});
   EXPECT_EQ(replayed.status, 0) << replayed.err << recording;
   // The live trace up to the kill is the replay's, the click and the held pen included.
   const std::string trace = readFile(path("r.txt"));

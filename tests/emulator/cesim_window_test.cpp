@@ -34,7 +34,8 @@ TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   startWindow(kOrdane);
   EXPECT_EQ(readFile(path("trace.txt")).find("\tmsgbox\t"), std::string::npos);
   clickAt(presses[0].first, presses[0].second);
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
+  EXPECT_TRUE(
+      waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }
@@ -54,13 +55,14 @@ TEST_F(CesimWindow, TheMouseStartsTheInstallerFromTheStartMenu) {
   ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"StartMenu\"", kPatience))
       << readFile(path("trace.txt"));
   clickAt(presses[1].first, presses[1].second);
-  ASSERT_TRUE(
-      waitForText(path("trace.txt"), "\twindow\tcreated class=\"#32770\" title=\"Ordane\"", kPatience))
+  ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"#32770\" title=\"Ordane\"",
+                          kPatience))
       << readFile(path("trace.txt"));
   EXPECT_NE(readFile(path("trace.txt")).find("\twindow\tdestroyed class=\"StartMenu\""),
             std::string::npos);
   clickAt(presses[2].first, presses[2].second);
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
+  EXPECT_TRUE(
+      waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }

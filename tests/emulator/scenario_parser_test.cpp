@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "script/scenario_parser.h"
+#include "script/window_input_text.h"
 
 namespace ce::scenario {
 namespace {
@@ -102,7 +103,7 @@ std::string show(const Command& c) {
                  [&](const Report& r) { s << "report <" << r.file << ">"; },
                  [&](const Quit&) { s << "quit"; },
                  [&](const WindowInput& w) {
-                   const char* kinds[] = {"open", "press", "move",  "release",
+                   const char* kinds[] = {"open", "press", "move", "release",
                                           "down", "up",    "shot", "quit"};
                    s << "window " << kinds[static_cast<int>(w.kind)];
                    if (w.kind == WindowInput::Kind::press || w.kind == WindowInput::Kind::move)
@@ -270,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"console:3:", "dir/s.cesim:2: expected a line after \"console:3:\""},
         Bad{"window: press 1 2",
             "dir/s.cesim:2: window: expected the time of the input first (at S window: ...)"},
-        Bad{"at 1 window: open", "dir/s.cesim:2: window: open holds from the start: it takes no time"},
+        Bad{"at 1 window: open",
+            "dir/s.cesim:2: window: open holds from the start: it takes no time"},
         Bad{"at 1 window: hop",
             "dir/s.cesim:2: hop: expected press, move, release, key-down, key-up, shot, quit or "
             "open, found \"hop\""},
@@ -498,12 +500,29 @@ TEST(ScenarioParser, SurvivesBinaryNoise) {
   EXPECT_EQ(error.rfind("noise:", 0), 0u) << error;
 }
 
+// What a recording writes of the window's inputs reads back as the same inputs.
+TEST(ScenarioParser, TheWindowsInputsReadBackAsWritten) {
+  using Kind = WindowInput::Kind;
+  const WindowInput inputs[] = {{Kind::press, 0, 479, 0, {}},  {Kind::move, 639, 0, 0, {}},
+                                {Kind::release, 0, 0, 0, {}},  {Kind::keyDown, 0, 0, 0x10, {}},
+                                {Kind::keyUp, 0, 0, 0x1B, {}}, {Kind::keyDown, 0, 0, 'Q', {}},
+                                {Kind::keyUp, 0, 0, 0x7B, {}}, {Kind::shot, 0, 0, 0, "s 1.png"},
+                                {Kind::quit, 0, 0, 0, {}}};
+  for (const WindowInput& input : inputs) {
+    Script script;
+    std::string error;
+    const std::string line = "at 1 window: " + windowInputText(input);
+    ASSERT_TRUE(parse(line, "r", script, error)) << line << ": " << error;
+    EXPECT_EQ(show(script.lines[0].command), show(Command(input))) << line;
+  }
+}
+
 // A huge word comes back in an error as its start and its length, not whole.
 TEST(ScenarioParser, AnErrorQuotesAHugeWordByItsStart) {
   Script script;
   std::string error;
   for (const std::string& line : {std::string(8 << 20, 'x'), "wait " + std::string(1 << 20, '9'),
-                                 "key " + std::string(100, 'k')}) {
+                                  "key " + std::string(100, 'k')}) {
     EXPECT_FALSE(parse(line, "s", script, error));
     EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
     const size_t quote = error.find("found \"");
