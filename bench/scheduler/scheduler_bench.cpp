@@ -7,16 +7,19 @@
 #include <ce/usb_host.h>
 #include <device/touch_controller.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "driver_image.h"
 
 namespace {
 
 // Two threads wake each other through a pair of auto-reset events: each round trip is two
-// hand-overs of the processor.
-void BM_HandOver(benchmark::State& state) {
+// hand-overs of the processor. Host wall time is the measure: a hand-over is a wait.
+void HandOvers(benchmark::State& state) {
   HANDLE ping = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE pong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::atomic<bool> stop{false};
@@ -35,7 +38,31 @@ void BM_HandOver(benchmark::State& state) {
   CloseHandle(pong);
   state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_HandOver);
+
+void BM_HandOver(benchmark::State& state) {
+  HandOvers(state);
+}
+BENCHMARK(BM_HandOver)->UseRealTime();
+
+// The same beside a busy host thread on the device's own host processor, as on a loaded
+// host: a hand-over that spins or yields before it waits gives the busy thread a time slice
+// each time.
+void BM_HandOverBesideABusyLoop(benchmark::State& state) {
+  GetTickCount();  // this thread is a device thread, on the device's processor
+  cpu_set_t processor;
+  CPU_ZERO(&processor);
+  CPU_SET(sched_getcpu(), &processor);
+  std::atomic<bool> busy{true};
+  std::thread loop([&] {
+    sched_setaffinity(0, sizeof(processor), &processor);
+    while (busy.load(std::memory_order_relaxed)) {
+    }
+  });
+  HandOvers(state);
+  busy = false;
+  loop.join();
+}
+BENCHMARK(BM_HandOverBesideABusyLoop)->UseRealTime();
 
 size_t PointerEvents() {
   size_t count = 0;

@@ -7,7 +7,7 @@
 
 #include "devmgr/stream_devices.h"
 #include "kernel/wide_text.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::devmgr {
 namespace {

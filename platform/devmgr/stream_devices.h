@@ -8,7 +8,8 @@
 #include <string>
 
 #include "kernel/handles.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
+#include "kernel/threads.h"
 
 namespace ce::devmgr {
 
@@ -60,11 +61,17 @@ class EntryCall {
   bool entered_ = false;
 };
 
-// Calls a driver's entry point: its platform calls count as calls from outside again.
+// Calls a driver's entry point for the calling thread's program: its platform calls count as
+// calls from outside again, and a termination meanwhile takes effect as it returns.
 template <class Entry, class... Args>
 auto callEntry(Entry entry, Args... args) {
-  ce::sched::detail::CallbackScope callee;
-  return entry(args...);
+  ce::kernel::enterDriver();
+  auto result = [&] {
+    ce::sched::detail::CallbackScope callee;
+    return entry(args...);
+  }();
+  ce::kernel::leaveDriver();
+  return result;
 }
 
 // Under devicesLock(): once a device is gone and idle, the module to free (once), else null.

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "gdi/dc.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 using namespace ce::gdi;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "gdi/objects.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 using namespace ce::gdi;
 

@@ -6,7 +6,7 @@
 #include "gdi/region.h"
 #include "gdi/shape_box.h"
 #include "gdi/stroke.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 using namespace ce::gdi;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

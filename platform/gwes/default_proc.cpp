@@ -3,7 +3,7 @@
 
 #include "gwes/draw.h"
 #include "gwes/painting.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 using namespace ce::gwes;
 

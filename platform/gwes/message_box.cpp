@@ -10,7 +10,7 @@
 #include "gwes/lifecycle.h"
 #include "gwes/message_box.h"
 #include "gwes/metrics.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

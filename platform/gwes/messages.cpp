@@ -5,7 +5,8 @@
 #include "gwes/keyboard.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
+#include "kernel/threads.h"
 
 namespace ce::gwes {
 
@@ -40,10 +41,29 @@ HWND paintCandidateLocked(const Queue& q, HWND filter) {
   return nullptr;
 }
 
+// A thread terminated while it waits for messages ends here, with nothing more dispatched.
+void endIfTerminatedLocked(std::unique_lock<std::mutex>& lock) {
+  if (!ce::kernel::currentThread().mustEnd()) return;
+  lock.unlock();
+  ce::kernel::endIfTerminated();
+  lock.lock();
+}
+
+// TerminateThread's wake-up for a thread blocked in GetMessageW or SendMessageW.
+void wakeTerminated(std::thread::id host) {
+  std::lock_guard lock(store().mutex);
+  for (const auto& [serial, q] : store().queues)
+    if (q->thread == host) q->wake.notifyAll();
+}
+
+[[maybe_unused]] const bool kWakesTerminated =
+    (ce::kernel::addTerminationWaker(wakeTerminated), true);
+
 bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   std::unique_lock lock(store().mutex);
   auto q = currentQueueLocked();
   for (;;) {
+    endIfTerminatedLocked(lock);
     runSentLocked(lock, *q);
     for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
       if (filter && it->hwnd != filter) continue;
@@ -64,8 +84,11 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
       }
     if (inRange(WM_TIMER, min, max) && takeDueTimerLocked(*q, filter, *out, remove)) return true;
     if (!wait) return false;
+    // Only a timer this read could take ends the wait.
     int64_t deadline = ce::sched::kForever;
-    if (auto ms = msUntilNextTimerLocked(*q)) deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
+    if (inRange(WM_TIMER, min, max))
+      if (auto ms = msUntilNextTimerLocked(*q, filter))
+        deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
     q->wake.waitUntil(lock, deadline, {"GetMessageW"});
   }
 }
@@ -135,6 +158,7 @@ extern "C" LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
   // While waiting, answer what others send to this thread, so two threads sending to each
   // other do not block each other.
   while (!sent->done && target->alive) {
+    endIfTerminatedLocked(lock);
     runSentLocked(lock, *mine);
     if (!sent->done && target->alive)
       mine->wake.waitFor(lock, ce::sched::kForeverMs,

@@ -2,7 +2,7 @@
 
 #include <ce/screen.h>
 #include <windows.h>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -4,7 +4,7 @@
 
 #include <ce/clock.h>
 #include <ce/live_counts.h>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 
@@ -46,12 +46,15 @@ bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove) {
   return false;
 }
 
-std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q) {
-  if (q.timers.empty()) return std::nullopt;
+std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q, HWND filter) {
   uint32_t now = ce::clock::nowMs();
-  int32_t best = INT32_MAX;
-  for (const Timer& t : q.timers) best = std::min(best, static_cast<int32_t>(t.due - now));
-  return static_cast<uint32_t>(std::max(best, 0));
+  std::optional<int32_t> best;
+  for (const Timer& t : q.timers) {
+    if (filter && t.hwnd != filter) continue;
+    best = std::min(best.value_or(INT32_MAX), static_cast<int32_t>(t.due - now));
+  }
+  if (!best) return std::nullopt;
+  return static_cast<uint32_t>(std::max(*best, 0));
 }
 
 }  // namespace ce::gwes

@@ -11,6 +11,7 @@ void removeTimersOfLocked(const Window& w);
 void removeTimersOfQueueLocked(Queue& q);
 // A due timer's WM_TIMER; `remove` restarts its period (a peek without removing does not).
 bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove);
-std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q);
+// Until the next timer a read with this filter could take (`filter` null: any window).
+std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q, HWND filter);
 
 }  // namespace ce::gwes

@@ -10,7 +10,7 @@
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -3,7 +3,7 @@
 
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -4,7 +4,7 @@
 #include "gwes/dialog_state.h"
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -4,7 +4,7 @@
 
 #include "gwes/lifecycle.h"
 #include "gwes/metrics.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
 

@@ -1,18 +1,15 @@
 // Critical sections are recursive, as on the device. A thread that waits for one blocks on
-// the scheduler like any other wait.
-#include <windows.h>
+// the scheduler like any other wait, and lends the owner its priority meanwhile.
+#include "kernel/critical_sections.h"
 
+#include "kernel/priority_inheritance.h"
 #include "kernel/threads.h"
 
 namespace {
 
 using ce::kernel::kernelLock;
-
-struct Section {
-  DWORD owner = 0;  // thread id, 0 when free
-  DWORD depth = 0;
-  ce::sched::Condition free;
-};
+using ce::kernel::Section;
+namespace inheritance = ce::kernel::inheritance;
 
 Section& sectionOf(LPCRITICAL_SECTION section) {
   return *static_cast<Section*>(section->impl);
@@ -29,6 +26,10 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   CE_PLATFORM_CALL("DeleteCriticalSection");
+  {
+    std::lock_guard lock(kernelLock());
+    inheritance::deleted(sectionOf(lpCriticalSection));
+  }
   delete &sectionOf(lpCriticalSection);
   lpCriticalSection->impl = nullptr;
 }
@@ -40,14 +41,21 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   {
     std::unique_lock lock(kernelLock());
     if (s.owner != self.id) {
-      self.blockedIn = &s.free;
-      s.free.waitFor(lock, INFINITE,
-                     {"EnterCriticalSection", reinterpret_cast<uintptr_t>(lpCriticalSection)},
-                     [&] { return s.owner == 0 || self.terminated; });
-      self.blockedIn = nullptr;
-      if (!self.terminated) s.owner = self.id;
+      if (s.owner != 0 && !self.mustEnd()) {
+        self.blockedIn = &s.free;
+        inheritance::beginWait(self, s);
+        s.free.waitFor(lock, INFINITE,
+                       {"EnterCriticalSection", reinterpret_cast<uintptr_t>(lpCriticalSection)},
+                       [&] { return s.owner == 0 || self.mustEnd(); });
+        inheritance::endWait(self);
+        self.blockedIn = nullptr;
+      }
+      if (!self.mustEnd()) {
+        s.owner = self.id;
+        inheritance::took(self, s);
+      }
     }
-    if (!self.terminated) {
+    if (!self.mustEnd()) {
       ++s.depth;
       return;
     }
@@ -58,10 +66,12 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   CE_PLATFORM_CALL("LeaveCriticalSection");
   Section& s = sectionOf(lpCriticalSection);
+  ce::kernel::Thread& self = ce::kernel::currentThread();
   std::lock_guard lock(kernelLock());
-  if (s.owner != ce::kernel::currentThread().id || s.depth == 0) return;
+  if (s.owner != self.id || s.depth == 0) return;
   if (--s.depth == 0) {
     s.owner = 0;
+    inheritance::gaveUp(self, s);
     s.free.notifyOne();
   }
 }

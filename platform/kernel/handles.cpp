@@ -4,7 +4,7 @@
 
 #include <mutex>
 #include <unordered_map>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::kernel {
 namespace {

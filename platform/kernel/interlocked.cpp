@@ -1,5 +1,5 @@
 #include <windows.h>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 extern "C" {
 

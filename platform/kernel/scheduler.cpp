@@ -1,15 +1,18 @@
 // The scheduler's operations on both clocks: thread life, platform calls, blocking and
-// the waits of the scenario runner. The virtual processor's steps are scheduler_core.cpp.
+// the waits of the scenario runner. The virtual processor's steps are
+// scheduler_internals.cpp.
 #include <ce/clock.h>
 
+#include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "kernel/real_clock.h"
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 #include "kernel/threads.h"
 
 namespace ce::sched {
@@ -68,9 +71,11 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   wakeDue(c);
   Task* best = bestReady(c);
   bool give = false;
-  if (best && !best->idleOnly) {
-    const int mine = self.priority.load(std::memory_order_relaxed);
-    const int theirs = best->priority.load(std::memory_order_relaxed);
+  // A settling thread whose limit has passed competes as any other, so a thread that
+  // polls without ever waiting cannot hold it off.
+  if (best && !stillSettling(c, *best)) {
+    const int mine = self.effectivePriority();
+    const int theirs = best->effectivePriority();
     const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
     give = theirs < mine || (theirs == mine && now - c.sliceStart >= kQuantumUs);
   }
@@ -79,7 +84,7 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
     // another ready thread or, as if higher-priority work took it, for a while. Nothing
     // is above the time-critical priority but the hardware, which is never held up.
     const uint64_t r = draw(c);
-    const int priority = self.priority.load(std::memory_order_relaxed);
+    const int priority = self.effectivePriority();
     if (best && r % 61 == 0) {
       give = true;
     } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {
@@ -108,8 +113,16 @@ void queueForTheProcessor(Core& c, Task& self, std::unique_lock<std::mutex>& loc
 
 namespace detail {
 
+// On the thread itself, before it can run as a device thread.
+void noteHostThread(Task& task) {
+  task.hostTid = static_cast<int>(gettid());
+  clockid_t clock = 0;
+  if (pthread_getcpuclockid(pthread_self(), &clock) == 0) task.cpuClock = static_cast<int>(clock);
+}
+
 void adopt(Task& task) {
   Core& c = core();
+  noteHostThread(task);
   std::unique_lock lock(c.lock);
   freezeLocked(c);
   c.tasks.push_back(&task);
@@ -132,9 +145,10 @@ void created(Task& task) {
 
 void begin(Task& task) {
   Core& c = core();
+  noteHostThread(task);
   if (!c.virtualTime) return;
   keepToTheProcessor(c);
-  task.turn.acquire();
+  task.turn.take();
 }
 
 void end(Task& task) {
@@ -374,25 +388,6 @@ std::string stuckReport() {
     if ((t->inTimed && !t->housekeeping) || mayStillComeIn(*t)) return {};
   }
   return describeTasks(c);
-}
-
-Outside::Outside() {
-  Core& c = core();
-  if (!c.virtualTime) return;
-  Task& t = self();
-  std::unique_lock lock(c.lock);
-  t.state = TaskState::outside;
-  ++c.outside;
-  wake(runNext(c, false), lock);
-}
-
-Outside::~Outside() {
-  Core& c = core();
-  if (!c.virtualTime) return;
-  Task& t = self();
-  std::unique_lock lock(c.lock);
-  --c.outside;
-  queueForTheProcessor(c, t, lock);
 }
 
 double worstLagMs() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "kernel/priority_inheritance.h"
 #include "kernel/wide_text.h"
 
 namespace ce::kernel {
@@ -28,7 +29,13 @@ thread_local EndOfThread tEnd;
 thread_local bool tEnded = false;
 
 EndOfThread::~EndOfThread() {
-  if (thread) ce::sched::detail::end(thread->task);
+  if (thread) {
+    {
+      std::lock_guard lock(kernelLock());
+      inheritance::ended(*thread);
+    }
+    ce::sched::detail::end(thread->task);
+  }
   tEnded = true;
 }
 
@@ -53,7 +60,7 @@ struct FinishOnExit {
   ~FinishOnExit() {
     if (counted) ce::live::adjust("threads", -1);
     std::lock_guard lock(kernelLock());
-    thread.finish(code);
+    thread.finish(thread.terminated ? thread.terminationCode : code);
   }
 };
 
@@ -62,6 +69,10 @@ void* threadMain(void* arg) {
   tEnd.thread = start->thread;  // the first thread-local object, so the last to go
   current = start->thread;
   Thread& self = *start->thread;
+  {
+    std::lock_guard lock(kernelLock());
+    self.host = std::this_thread::get_id();
+  }
   ce::sched::detail::begin(self.task);
   FinishOnExit finish{self, !start->service};
   {
@@ -76,6 +87,19 @@ void* threadMain(void* arg) {
 
 [[noreturn]] void endThisThread() {
   pthread_exit(nullptr);
+}
+
+std::vector<TerminationWaker>& terminationWakers() {
+  static auto& wakers = *new std::vector<TerminationWaker>;
+  return wakers;
+}
+
+// Under kernelLock: the termination takes effect now.
+void endTerminated(Thread& thread) {
+  thread.finish(thread.terminationCode);
+  if (thread.waiter) interrupt(*thread.waiter);
+  if (thread.blockedIn) thread.blockedIn->notifyAll();
+  thread.resumed.notifyAll();
 }
 
 std::string fileNameOf(std::u16string_view cePath) {
@@ -167,7 +191,28 @@ HANDLE handleOf(const std::shared_ptr<Thread>& thread) {
 
 void endIfTerminated() {
   Thread& self = currentThread();
-  if (self.platformThread && self.terminated) endThisThread();
+  if (self.platformThread && self.mustEnd()) endThisThread();
+}
+
+void enterDriver() {
+  Thread& self = currentThread();
+  endIfTerminated();
+  std::lock_guard lock(kernelLock());
+  ++self.driverCalls;
+}
+
+void leaveDriver() {
+  Thread& self = currentThread();
+  {
+    std::lock_guard lock(kernelLock());
+    --self.driverCalls;
+  }
+  endIfTerminated();
+}
+
+void addTerminationWaker(TerminationWaker waker) {
+  std::lock_guard lock(kernelLock());
+  terminationWakers().push_back(waker);
 }
 
 }  // namespace ce::kernel
@@ -215,7 +260,9 @@ BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  std::lock_guard lock(kernelLock());
   thread->task.priority = nPriority;
+  ce::kernel::inheritance::priorityChanged(*thread);
   return TRUE;
 }
 
@@ -240,16 +287,21 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
+  std::vector<ce::kernel::TerminationWaker> wakers;
+  std::thread::id host;
   {
     std::lock_guard lock(kernelLock());
-    if (thread->exitCode != STILL_ACTIVE) return TRUE;
+    if (thread->exitCode != STILL_ACTIVE || thread->terminated) return TRUE;
     thread->terminated = true;
-    thread->finish(dwExitCode);
-    if (thread->waiter) ce::kernel::interrupt(*thread->waiter);
-    if (thread->blockedIn) thread->blockedIn->notifyAll();
-    thread->resumed.notifyAll();
+    thread->terminationCode = dwExitCode;
+    // In a driver's entry point it ends as the call returns (leaveDriver).
+    if (thread->driverCalls > 0) return TRUE;
+    ce::kernel::endTerminated(*thread);
+    wakers = ce::kernel::terminationWakers();
+    host = thread->host;
   }
-  if (thread.get() == &ce::kernel::currentThread()) ce::kernel::endThisThread();
+  for (ce::kernel::TerminationWaker wake : wakers) wake(host);
+  ce::kernel::endIfTerminated();  // when it terminated itself
   return TRUE;
 }
 

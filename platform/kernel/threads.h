@@ -1,18 +1,25 @@
 // Platform threads. A host thread cannot be killed safely, so TerminateThread marks the
 // thread, signals its handle with the exit code at once and wakes any platform wait it is
-// blocked in; the thread itself ends (by unwinding its host stack) the next time it is in
-// Sleep or a wait. Host threads the platform did not start (the emulator's, the tests')
-// get a thread record on first use; they cannot be terminated from another thread. Every
-// thread record is also the scheduler's task of that thread.
+// blocked in (the window system's message waits too); the thread itself ends (by unwinding
+// its host stack) the next time it is in Sleep or a wait. A thread terminated while it runs
+// a stream driver's entry point (DeviceIoControl and the like) ends as the call returns,
+// as on the device, where the driver runs in the device manager: the driver's own waits and
+// locks run their course first. Host threads the platform did not start (the emulator's,
+// the tests') get a thread record on first use; they cannot be terminated from another
+// thread. Every thread record is also the scheduler's task of that thread.
 #pragma once
 #include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 #include "kernel/waits.h"
 
 namespace ce::kernel {
+
+struct Section;
 
 // The program a thread belongs to; threads inherit it from their creator.
 struct ProgramIdentity {
@@ -34,13 +41,23 @@ class Thread : public Waitable {
   // Under kernelLock.
   DWORD exitCode = STILL_ACTIVE;
   std::atomic<bool> terminated{false};  // set under kernelLock, read also without it
+  DWORD terminationCode = 0;
+  int driverCalls = 0;   // entry points of stream drivers it is in; changed by itself only
+  std::thread::id host;  // its host thread, once it runs
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
   ce::sched::Condition* blockedIn = nullptr;  // a critical section it waits for
+  // Priority inheritance (kernel/priority_inheritance.h).
+  Section* waitsToEnter = nullptr;
+  Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter
+  Section* firstOwned = nullptr;        // the sections it holds
   ce::sched::Condition resumed;
 
   // Under kernelLock: record the exit code (unless one was recorded) and signal the handle.
   void finish(DWORD code);
+  // Terminated, and in no driver's entry point: it ends at its next wait. Under kernelLock,
+  // or on the thread itself.
+  bool mustEnd() const { return terminated && driverCalls == 0; }
 };
 
 Thread& currentThread();
@@ -65,7 +82,19 @@ std::shared_ptr<Thread> startThread(ThreadStart start);
 // A handle of the thread, for CreateThread.
 HANDLE handleOf(const std::shared_ptr<Thread>& thread);
 
-// Ends the calling platform thread when it has been terminated. Call without kernelLock.
+// Ends the calling platform thread when it has been terminated (and is in no driver's entry
+// point). Call without kernelLock.
 void endIfTerminated();
+
+// Around a stream driver's entry point run on the calling thread for its program: a
+// termination meanwhile takes effect as the call returns. Call without kernelLock.
+void enterDriver();
+void leaveDriver();
+
+// Wakes a terminated thread blocked in a wait of another part of the platform (the window
+// system's message waits), so that it sees the termination; registered once by that part,
+// called without kernelLock.
+using TerminationWaker = void (*)(std::thread::id host);
+void addTerminationWaker(TerminationWaker waker);
 
 }  // namespace ce::kernel

@@ -95,15 +95,15 @@ DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWOR
               ce::sched::WaitLabel label) {
   Thread& self = currentThread();
   std::unique_lock lock(kernelLock());
-  if (self.terminated) return WAIT_FAILED;
+  if (self.mustEnd()) return WAIT_FAILED;
   Waiter w{objects, all, kPending, {}, {}};
   if (WaitOperation::trySatisfy(w)) return w.result;
   if (deviceMs == 0) return WAIT_TIMEOUT;
 
   WaitOperation::enlist(w);
   self.waiter = &w;
-  w.wake.waitFor(lock, deviceMs, label, [&] { return w.result != kPending || self.terminated; });
-  if (w.result == kPending) w.result = self.terminated ? WAIT_FAILED : WAIT_TIMEOUT;
+  w.wake.waitFor(lock, deviceMs, label, [&] { return w.result != kPending || self.mustEnd(); });
+  if (w.result == kPending) w.result = self.mustEnd() ? WAIT_FAILED : WAIT_TIMEOUT;
   WaitOperation::delist(w);
   self.waiter = nullptr;
   return w.result;

@@ -1,7 +1,7 @@
 #include "usb/function_table.h"
 
 #include "kernel/device_memory.h"
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 #include "usb/stack.h"
 
 namespace ce::usb {

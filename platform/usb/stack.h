@@ -31,7 +31,6 @@ class Stack {
   bool waitIdle(uint32_t deviceMs) { return activity_.waitIdle(deviceMs); }
   bool accepted(int id);
   std::vector<PluggedDevice> pluggedDevices();
-  UsbmonCapture& capture() { return capture_; }
   void interruptReady(const std::shared_ptr<DeviceEntry>& device, uint8_t address);
 
   // The function table's operations; handles are checked, failures set the last error.
@@ -75,7 +74,6 @@ class Stack {
   ce::sched::Condition routineDone_;
   Activity activity_;
   SerialQueue worker_{activity_, "USB stack"};  // transfers and completion routines
-  UsbmonCapture capture_;
   int nextId_ = 1;
   uintptr_t nextHandle_ = 0x1000;
   uint64_t nextCaptureId_ = 1;

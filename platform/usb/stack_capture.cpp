@@ -36,8 +36,14 @@ UsbmonEvent recordOf(const TransferEntry& transfer, uint8_t address, char type) 
 
 }  // namespace
 
+UsbmonCapture& deviceCapture() {
+  // Never destroyed: the stack's threads may still record while the process ends.
+  static UsbmonCapture& capture = *new UsbmonCapture;
+  return capture;
+}
+
 void Stack::submitRecord(const TransferEntry& transfer, uint8_t address) {
-  if (!capture_.isOpen()) return;
+  if (!deviceCapture().isOpen()) return;
   UsbmonEvent event = recordOf(transfer, address, 'S');
   event.status = kUsbmonInProgress;
   if (transfer.type == TransferType::control) {
@@ -47,16 +53,16 @@ void Stack::submitRecord(const TransferEntry& transfer, uint8_t address) {
   } else {
     event.urbLength = transfer.length;
   }
-  capture_.write(event);
+  deviceCapture().write(event);
 }
 
 void Stack::completeRecord(const TransferEntry& transfer, uint8_t address) {
-  if (!capture_.isOpen()) return;
+  if (!deviceCapture().isOpen()) return;
   UsbmonEvent event = recordOf(transfer, address, 'C');
   event.status = usbmonStatusOf(transfer.error);
   event.urbLength = transfer.bytes;
   if (transfer.in && transfer.bytes) event.data = {transfer.buffer, transfer.bytes};
-  capture_.write(event);
+  deviceCapture().write(event);
 }
 
 }  // namespace ce::usb

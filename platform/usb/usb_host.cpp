@@ -23,11 +23,11 @@ std::vector<PluggedDevice> pluggedDevices() {
 }
 
 bool startCapture(const std::filesystem::path& file, std::string& error) {
-  return Stack::instance().capture().open(file, error);
+  return deviceCapture().open(file, error);
 }
 
 bool stopCapture(std::string& error) {
-  return Stack::instance().capture().close(error);
+  return deviceCapture().close(error);
 }
 
 }  // namespace ce::usb

@@ -57,4 +57,8 @@ class UsbmonCapture {
   std::string failure_;  // empty while every write succeeded
 };
 
+// The device's one capture. It stands apart from the stack: starting it starts none of the
+// stack's threads, so a run with a capture is the run without it.
+UsbmonCapture& deviceCapture();
+
 }  // namespace ce::usb

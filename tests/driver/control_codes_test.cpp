@@ -1,6 +1,7 @@
 // Every control code's results and failure rules, the stream entries and the
 // command channel's turn-taking among clients.
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "device_thread.h"
@@ -292,6 +293,86 @@ TEST_F(ChannelTurnTest, ClientWaitingForItsTurnWhenTheDeviceGoesFailsAsGone) {
   EXPECT_EQ(HexText(usb.commandsSent().back()), "01 03 01 52 0D");
   expectNothingLeft();
 }
+
+// A client whose thread is terminated in the middle of a control code: waiting for its
+// turn on the channel, or holding the transfer while the controller takes its time over
+// a read. On the device the driver runs in the device manager and the thread ends only when
+// the call returns to its program, so the driver's state is as if the call had ended: later
+// clients have their turn and the unplug is not kept waiting.
+struct TerminatedClient {
+  const char* name;
+  DWORD code;
+  const char* in;
+};
+
+class TerminatedClientTest : public DriverTest,
+                             public ::testing::WithParamInterface<TerminatedClient> {
+ protected:
+  // A program's thread, which TerminateThread can end.
+  static HANDLE startProgramThread(std::function<void()>* body) {
+    return CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          (*static_cast<std::function<void()>*>(p))();
+          return 0;
+        },
+        body, 0, nullptr);
+  }
+};
+
+TEST_P(TerminatedClientTest, LeavesTheChannelToTheOthersAndTheUnplugFree) {
+  ASSERT_TRUE(attach());
+  DeviceGate answer;
+  std::atomic<bool> reading{false};
+  usb.controller = [&](const Bytes&) {
+    reading = true;
+    answer.wait();
+    return Hex("01 03 01 30 0D");
+  };
+  // This thread holds the channel with a command whose reply it never reads.
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  HANDLE device = CreateFileW(u"UTP1:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  std::function<void()> call = [&] {
+    Bytes in = Hex(GetParam().in);
+    BYTE out[10] = {};
+    DWORD bytes = 0;
+    DeviceIoControl(device, GetParam().code, in.empty() ? nullptr : in.data(),
+                    static_cast<DWORD>(in.size()), out, sizeof(out), &bytes, nullptr);
+  };
+  HANDLE client = startProgramThread(&call);
+  Sleep(50);  // it waits for its turn, or (a read once the lease is over) for the controller
+  if (GetParam().code == UTP_CODE_READ_REPLY) {
+    ASSERT_TRUE(Eventually([&] { return reading.load(); }));
+  }
+  ASSERT_TRUE(TerminateThread(client, 9));
+  answer.open();
+  EXPECT_EQ(WaitForSingleObject(client, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(client, &code));
+  EXPECT_EQ(code, 9u);
+
+  usb.controller = AcknowledgeEverything;
+  DeviceAsync<bool> other([&] {
+    return ioctl(UTP_CODE_SEND_COMMAND, Hex("01 04 01 50 44 0D"), 1).ok &&
+           ioctl(UTP_CODE_READ_REPLY, {}, 10).bytes == 3;
+  });
+  ASSERT_TRUE(other.ready(10000));
+  EXPECT_TRUE(other.get());
+  CloseHandle(device);
+  DeviceAsync<BOOL> unplug([&] { return detach(); });
+  ASSERT_TRUE(unplug.ready(10000));
+  EXPECT_TRUE(unplug.get());
+  CloseHandle(client);
+  expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TerminatedClientTest,
+    ::testing::Values(TerminatedClient{"WaitingForItsTurn", UTP_CODE_SEND_COMMAND,
+                                       "01 04 01 50 44 0D"},
+                      TerminatedClient{"HoldingTheTransfer", UTP_CODE_READ_REPLY, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Settings, the queue and the capture are single values without a lock: clients may
 // change and read them beside each other and beside the attach's settings load.

@@ -99,5 +99,26 @@ TEST_F(CesimDeterminism, AScheduleSeedGivesItsRunAgainAndOtherSeedsOtherInterlea
   EXPECT_TRUE(readFile(path("seed-2-again/usb.pcap")) == readFile(path("seed-2/usb.pcap")));
 }
 
+// Observing a seeded run never changes it: the trace is the same with the capture and the
+// output folder as without them, and the capture the same with the trace as without it.
+TEST_F(CesimDeterminism, ObservingASeededRunDoesNotChangeIt) {
+  for (const std::string seed : {"2", "8"}) {
+    const std::string traced = "traced-" + seed, all = "all-" + seed, captured = "captured-" + seed;
+    for (const std::string& out : {traced, all, captured})
+      std::filesystem::create_directories(path(out));
+    const Result onlyTrace = cesim(
+        {"--schedule-seed", seed, "--trace", traced + "/trace.txt", CESIM_DEMO_SCENARIO}, 300);
+    const Result everything = demo(all, {"--schedule-seed", seed});
+    const Result onlyCapture = cesim(
+        {"--schedule-seed", seed, "--pcap", captured + "/usb.pcap", CESIM_DEMO_SCENARIO}, 300);
+    EXPECT_EQ(onlyTrace.status, everything.status) << seed;
+    EXPECT_EQ(onlyCapture.status, everything.status) << seed;
+    EXPECT_TRUE(readFile(path(traced + "/trace.txt")) == readFile(path(all + "/trace.txt")))
+        << "seed " << seed << ": the capture and the output folder changed the trace";
+    EXPECT_TRUE(readFile(path(captured + "/usb.pcap")) == readFile(path(all + "/usb.pcap")))
+        << "seed " << seed << ": the trace and the output folder changed the capture";
+  }
+}
+
 }  // namespace
 }  // namespace ce::cesim::test

@@ -40,8 +40,8 @@ TEST_F(CesimDeviceStops, AThreadThatNeverGivesTheProcessorBackStopsTheDeviceWith
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.err.rfind("cesim: the device stopped: runaway: the device thread ", 0), 0u)
       << run.err;
-  EXPECT_NE(run.err.find("\"Spinner.exe\" held the processor for 1 s of host time without a "
-                         "platform call; its last platform call was GetTickCount\n"),
+  EXPECT_NE(run.err.find("\"Spinner.exe\" held the processor for 1 s without a platform call, "
+                         "computing; its last platform call was GetTickCount\n"),
             std::string::npos)
       << run.err;
   // The trace is written up to the stop.

@@ -1,6 +1,7 @@
 // Message queues: posting, peeking, quitting, sending within and across threads, timers
 // on the device clock and paint messages.
 #include <atomic>
+#include <functional>
 
 #include <ce/scheduler.h>
 #include <ce/clock.h>
@@ -158,5 +159,87 @@ TEST_F(MessageTest, PaintComesWhenTheQueueIsOtherwiseEmpty) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
   DestroyWindow(w);
 }
+
+// A filter that leaves a due timer out must not make the wait end at that timer: GetMessage
+// sleeps until the message it can take comes (another thread posts it 50 ms later).
+struct FilteredWait {
+  const char* name;
+  bool onlyTheOtherWindow;  // else only WM_USER, from any window
+};
+
+class FilteredWaitTest : public MessageTest, public ::testing::WithParamInterface<FilteredWait> {};
+
+TEST_P(FilteredWaitTest, ATimerOutsideTheFilterDoesNotEndTheWait) {
+  HWND ticking = make();
+  HWND waitedFor = make();
+  ASSERT_EQ(SetTimer(ticking, 7, 10, nullptr), 7u);
+  const uint32_t start = ce::clock::nowMs();
+  DeviceThread poster([&] {
+    Sleep(50);
+    PostMessageW(waitedFor, WM_USER, 0, 0);
+  });
+  MSG msg;
+  if (GetParam().onlyTheOtherWindow)
+    ASSERT_TRUE(GetMessageW(&msg, waitedFor, 0, 0));
+  else
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, WM_USER, WM_USER));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  EXPECT_EQ(msg.hwnd, waitedFor);
+  EXPECT_GE(ce::clock::nowMs() - start, 50u);
+  KillTimer(ticking, 7);
+  DestroyWindow(waitedFor);
+  DestroyWindow(ticking);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, FilteredWaitTest,
+                         ::testing::Values(FilteredWait{"OneWindow", true},
+                                           FilteredWait{"MessageRange", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A thread terminated while it waits in GetMessageW, or in SendMessageW for a window whose
+// thread never answers, ends there: nothing more runs on it, and its windows go.
+struct BlockedCall {
+  const char* name;
+  bool sends;
+};
+
+class TerminatedWhileBlockedTest : public MessageTest,
+                                   public ::testing::WithParamInterface<BlockedCall> {};
+
+TEST_P(TerminatedWhileBlockedTest, TheThreadEndsAndItsWindowsGo) {
+  HWND unanswered = make();  // this thread does not read its queue meanwhile
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> wentOn{false};
+  std::function<void()> body = [&] {
+    theirs = make();
+    if (GetParam().sends) {
+      SendMessageW(unanswered, WM_USER, 1, 0);
+    } else {
+      MSG msg;
+      GetMessageW(&msg, nullptr, 0, 0);
+    }
+    wentOn = true;
+  };
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        (*static_cast<std::function<void()>*>(p))();
+        return 0;
+      },
+      &body, 0, nullptr);
+  ASSERT_TRUE(waitFor([&] { return theirs.load() != nullptr; }));
+  Sleep(10);  // it is blocked now
+  ASSERT_TRUE(TerminateThread(thread, 0));
+  EXPECT_TRUE(waitFor([&] { return !IsWindow(theirs); }));
+  EXPECT_FALSE(wentOn);
+  CloseHandle(thread);
+  DestroyWindow(unanswered);
+  pumpPending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TerminatedWhileBlockedTest,
+                         ::testing::Values(BlockedCall{"GetMessage", false},
+                                           BlockedCall{"SendMessage", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

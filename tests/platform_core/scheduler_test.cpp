@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "thread_helpers.h"
@@ -84,6 +89,68 @@ TEST(VirtualProcessor, SettleReturnsOnceNoOtherThreadIsReady) {
   CloseHandle(go);
 }
 
+// A thread that polls the tick count makes platform calls all the time but never waits:
+// settle() gives up on it after a second of device time, not when the poller stops.
+TEST(VirtualProcessor, SettleEndsAfterASecondBesideAPoller) {
+  std::atomic<bool> stop{false};
+  const DWORD start = GetTickCount();
+  HANDLE poller = startThread([&] {
+    while (!stop && GetTickCount() - start < 20000) {
+    }
+    return DWORD{0};
+  });
+  Sleep(1);
+  ce::sched::settle();
+  const DWORD settled = GetTickCount() - start;
+  stop = true;
+  WaitForSingleObject(poller, INFINITE);
+  CloseHandle(poller);
+  EXPECT_GE(settled, 1000u);
+  EXPECT_LT(settled, 1200u);
+}
+
+// An idle-priority thread holds a critical section that a time-critical thread wants,
+// while a thread of normal priority polls Sleep(0): the owner runs at its waiter's
+// priority until it leaves, so the waiter gets in once the owner's 10 ms are over.
+TEST(PriorityInheritance, TheOwnerOfACriticalSectionRunsAtItsWaitersPriority) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const DWORD start = GetTickCount();
+  HANDLE owner = startThread([&] {
+    EnterCriticalSection(&section);
+    SetEvent(held);
+    Sleep(10);
+    LeaveCriticalSection(&section);
+    return DWORD{0};
+  });
+  SetThreadPriority(owner, THREAD_PRIORITY_IDLE);
+  WaitForSingleObject(held, INFINITE);
+
+  std::atomic<bool> entered{false};
+  DWORD enteredAt = 0;
+  HANDLE waiter = startThread([&] {
+    EnterCriticalSection(&section);
+    enteredAt = GetTickCount() - start;
+    entered = true;
+    LeaveCriticalSection(&section);
+    return DWORD{0};
+  });
+  SetThreadPriority(waiter, THREAD_PRIORITY_TIME_CRITICAL);
+  HANDLE poller = startThread([&] {
+    while (!entered && GetTickCount() - start < 5000) Sleep(0);
+    return DWORD{0};
+  });
+  HANDLE threads[] = {owner, waiter, poller};
+  WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+  EXPECT_GE(enteredAt, 10u);
+  EXPECT_LT(enteredAt, 20u);
+  EXPECT_EQ(GetThreadPriority(owner), THREAD_PRIORITY_IDLE);  // its own, never the raised one
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(held);
+  DeleteCriticalSection(&section);
+}
+
 class DeviceStops : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,8 +178,42 @@ TEST_F(DeviceStops, ADeadlockNamesEveryThreadAndWhatItWaitsOn) {
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*, no "
       "time-out\n"
       "  thread 2 \"Deadlock.exe\" \\(priority 3\\): blocked in WaitForMultipleObjects on 0x.*\n"
-      "  thread 3 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n"
-      "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*\n");
+      "  thread 3 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*, "
+      "held by thread 4, no time-out\n"
+      "  thread 4 \"Deadlock.exe\" \\(priority 3\\): blocked in EnterCriticalSection on 0x.*, "
+      "held by thread 3, no time-out\n");
+}
+
+// A low-priority owner that can never leave its critical section: the report names the
+// owner, the priority it was raised to and the waiter it holds up.
+TEST_F(DeviceStops, ADeadlockNamesTheOwnerOfACriticalSectionAndItsRaisedPriority) {
+  EXPECT_EXIT(
+      {
+        GetTickCount();
+        CRITICAL_SECTION section;
+        InitializeCriticalSection(&section);
+        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE owner = startThread([&] {
+          EnterCriticalSection(&section);
+          WaitForSingleObject(never, INFINITE);
+          return DWORD{0};
+        });
+        SetThreadPriority(owner, THREAD_PRIORITY_IDLE);
+        Sleep(1);
+        HANDLE waiter = startThread([&] {
+          EnterCriticalSection(&section);
+          return DWORD{0};
+        });
+        SetThreadPriority(waiter, THREAD_PRIORITY_TIME_CRITICAL);
+        WaitForSingleObject(waiter, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "deadlock: every device thread is blocked and nothing is due\n"
+      "  thread 1 \"host thread\" \\(priority 3\\): blocked in WaitForSingleObject on 0x.*\n"
+      "  thread 2 \".*\" \\(priority 7, raised to 0 by a thread waiting for a critical section "
+      "it holds\\): blocked in WaitForSingleObject on 0x.*, no time-out\n"
+      "  thread 3 \".*\" \\(priority 0\\): blocked in EnterCriticalSection on 0x.*, held by "
+      "thread 2, no time-out\n");
 }
 
 TEST_F(DeviceStops, AThreadThatNeverGivesTheProcessorBackIsNamedWithItsLastCall) {
@@ -123,10 +224,82 @@ TEST_F(DeviceStops, AThreadThatNeverGivesTheProcessorBackIsNamedWithItsLastCall)
         Sleep(10);
       },
       ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
-      "runaway: the device thread 2 \"Spinner.exe\" held the processor for 1 s of host time "
-      "without a platform call; its last platform call was GetTickCount\n"
+      "runaway: the device thread 2 \"Spinner.exe\" held the processor for 1 s without a "
+      "platform call, computing; its last platform call was GetTickCount\n"
       "  thread 1 \"host thread\" \\(priority 3\\): blocked in Sleep, due in 9 ms\n"
       "  thread 2 \"Spinner.exe\" \\(priority 3\\): running\n");
 }
+
+// A thread that blocks in the host's kernel (a host wait of its own) while it holds the
+// processor is caught as well, though it uses no processor time.
+TEST_F(DeviceStops, AThreadBlockedOutsideThePlatformIsNamedWithItsLastCall) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", "1", 1);
+        HANDLE blocked = startThread([] {
+          GetTickCount();
+          std::this_thread::sleep_for(std::chrono::seconds(30));
+          return DWORD{0};
+        });
+        WaitForSingleObject(blocked, INFINITE);
+      },
+      ::testing::ExitedWithCode(ce::sched::kStoppedStatus),
+      "runaway: the device thread 2 \".*\" held the processor for 1 s without a platform call, "
+      "blocked outside the platform; its last platform call was GetTickCount\n");
+}
+
+// A loaded host: the thread that holds the processor is ready to run, but the host gives
+// its processor to others (here two busy host threads beside it, while it runs at the
+// host's idle priority). Two seconds of that, with hardly any processor time used, are no
+// runaway; the thread goes on and the device ends normally.
+TEST_F(DeviceStops, AThreadTheHostDoesNotRunIsNoRunaway) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", "1", 1);
+        std::atomic<bool> busy{true};
+        HANDLE starved = startThread([&] {
+          GetTickCount();
+          sched_param idle{};
+          sched_setscheduler(0, SCHED_IDLE, &idle);
+          cpu_set_t here;
+          CPU_ZERO(&here);
+          CPU_SET(sched_getcpu(), &here);
+          std::vector<std::thread> loads;
+          for (int i = 0; i < 2; ++i)
+            loads.emplace_back([&] {
+              sched_setaffinity(0, sizeof(here), &here);
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+              while (std::chrono::steady_clock::now() < end) {
+              }
+              busy = false;
+            });
+          while (busy) {
+          }
+          for (std::thread& load : loads) load.join();
+          return DWORD{0};
+        });
+        WaitForSingleObject(starved, INFINITE);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The watch's limit from the environment is a whole number of seconds in range, or the
+// device does not start.
+class RunawayLimit : public DeviceStops, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RunawayLimit, OutOfRangeIsRefusedByName) {
+  EXPECT_EXIT(
+      {
+        setenv("CE_TEST_RUNAWAY_SECONDS", GetParam(), 1);
+        GetTickCount();
+      },
+      ::testing::ExitedWithCode(2),
+      "CE_TEST_RUNAWAY_SECONDS must be a whole number of seconds from 1 to 3600, not \"" +
+          std::string(GetParam()) + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RunawayLimit,
+                         ::testing::Values("0", "-1", "abc", "2147483648", "1.5", "3601"));
 
 }  // namespace

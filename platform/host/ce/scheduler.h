@@ -1,3 +1,7 @@
+// The scheduler's interface, for the emulator, the device models and the tests (the
+// platform's own code uses kernel/scheduler_hooks.h; the scheduler's inside is
+// kernel/scheduler_internals.h).
+//
 // The device's one processor. Every thread of the device (program and driver threads, the
 // platform's own service threads, the device model's timer and the scenario runner) is a
 // device thread, and every blocking call of the platform blocks on a Condition.
@@ -110,16 +114,6 @@ void settle();
 // that nothing can change any more, a description of
 // each thread and what it waits on; empty otherwise and on the real clock.
 std::string stuckReport();
-
-// The calling device thread gives up the processor for host work that blocks (waiting for
-// a host thread, reading a terminal) and queues for it again at the end of the scope.
-class Outside {
- public:
-  Outside();
-  ~Outside();
-  Outside(const Outside&) = delete;
-  Outside& operator=(const Outside&) = delete;
-};
 
 // Real clock: the worst lateness, in device ms, of a timed wait's wake-up since the last
 // resetLag: how far the host fell behind device time. 0 on the virtual clock.

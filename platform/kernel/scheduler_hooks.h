@@ -1,19 +1,46 @@
-// The scheduler's side of a device thread, and what the kernel's threads call.
+// The scheduler's hooks for the platform's own code: the scheduler's side of a device
+// thread, what the kernel's threads call, and the scope of a platform call. The interface
+// for the host side is <ce/scheduler.h>.
 #pragma once
 #include <ce/scheduler.h>
 
+#include <algorithm>
 #include <atomic>
-#include <semaphore>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace ce::sched::detail {
 
-enum class TaskState { created, ready, running, blocked, outside, done };
+constexpr int kNotRaised = INT_MAX;
+
+enum class TaskState { created, ready, running, blocked, done };
+
+// A thread's turn on the processor: a binary semaphore whose wait sleeps in the host's
+// kernel at once (a futex), without the spinning and yielding of the standard one, so a
+// busy host cannot make each hand-over cost a time slice of every busy process beside it.
+class Turn {
+ public:
+  void give();
+  void take();
+
+ private:
+  std::atomic<uint32_t> given_{0};
+};
 
 struct Task {
   std::string name;  // for the reports: the program or module, and the thread id
   uint32_t threadId = 0;
-  std::atomic<int> priority{3};  // THREAD_PRIORITY_NORMAL
+  std::atomic<int> priority{3};  // its own (THREAD_PRIORITY_NORMAL), as SetThreadPriority set it
+  // The best priority of the threads waiting for critical sections it holds (kNotRaised:
+  // none better than its own), and the owner of the one it waits to enter (0: none).
+  std::atomic<int> inherited{kNotRaised};
+  std::atomic<uint32_t> sectionOwner{0};
+  // What the scheduler runs it at.
+  int effectivePriority() const {
+    return std::min(priority.load(std::memory_order_relaxed),
+                    inherited.load(std::memory_order_relaxed));
+  }
   bool housekeeping = false;
 
   // Under the scheduler's lock.
@@ -31,11 +58,14 @@ struct Task {
   WaitLabel label{nullptr};
   bool idleOnly = false;
   int64_t idleSince = 0;
-  std::binary_semaphore turn{0};  // released when the thread is given the processor
+  Turn turn;  // given when the thread is given the processor
 
   // Read by the runaway watch without the lock.
   std::atomic<const char*> lastCall{nullptr};
   std::atomic<uint64_t> calls{0};
+  // Its host thread, once it is a device thread: the kernel's id and its processor-time clock.
+  std::atomic<int> hostTid{0};
+  std::atomic<int> cpuClock{0};
 
   // Condition's list of waiting tasks.
   static void append(Condition& c, Task& t);

@@ -1,8 +1,11 @@
 // The virtual processor: the ready list, the timed waits, the choice of the next thread and
 // the hand-over of the processor.
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -63,19 +66,23 @@ void wakeDue(Core& c) {
   }
 }
 
+bool stillSettling(const Core& c, const Task& t) {
+  return t.idleOnly &&
+         c.virtualNowUs.load(std::memory_order_relaxed) - t.idleSince < kSettleLimitUs;
+}
+
 Task* bestReady(Core& c) {
-  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
   const bool seeded = c.settings.seed.has_value();
   Task* best = nullptr;
   Task* firstIdle = nullptr;
   int bestPriority = INT_MAX;
   uint64_t equals = 0;
   for (Task* t = c.readyFirst; t; t = t->readyNext) {
-    if (t->idleOnly && now - t->idleSince < kSettleLimitUs) {
+    if (stillSettling(c, *t)) {
       if (!firstIdle) firstIdle = t;
       continue;
     }
-    const int priority = t->priority.load(std::memory_order_relaxed);
+    const int priority = t->effectivePriority();
     if (priority < bestPriority) {
       best = t;
       bestPriority = priority;
@@ -101,7 +108,7 @@ Task* choose(Core& c, bool mayDeadlock) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;
     }
-    if (c.outside > 0 || !mayDeadlock) return nullptr;
+    if (!mayDeadlock) return nullptr;
     stop("deadlock: every device thread is blocked and nothing is due\n" + describeTasks(c));
   }
 }
@@ -123,13 +130,23 @@ Task* runNext(Core& c, bool mayDeadlock) {
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   if (next == &self) return;
-  if (next) next->turn.release();
-  self.turn.acquire();
+  if (next) next->turn.give();
+  self.turn.take();
 }
 
 void wake(Task* next, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  if (next) next->turn.release();
+  if (next) next->turn.give();
+}
+
+void Turn::give() {
+  given_.store(1, std::memory_order_release);
+  syscall(SYS_futex, &given_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Turn::take() {
+  while (given_.exchange(0, std::memory_order_acquire) == 0)
+    syscall(SYS_futex, &given_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
 void keepToTheProcessor(Core& c) {

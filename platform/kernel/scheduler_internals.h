@@ -1,12 +1,12 @@
-// The scheduler's shared state and the steps every policy operation is made of. Only the
-// scheduler's own files include this.
+// The scheduler's inside: its shared state and the steps every policy operation is made of.
+// Only the scheduler's own files (scheduler*.cpp) include this.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "kernel/scheduler.h"
+#include "kernel/scheduler_hooks.h"
 
 namespace ce::sched::detail {
 
@@ -30,7 +30,6 @@ struct Core {
   Task* readyLast = nullptr;
   Task* timedFirst = nullptr;
   uint64_t readySeq = 0;
-  int outside = 0;
   uint64_t rng = 0;
   int64_t sliceStart = 0;    // when the running thread got the processor
   std::vector<Task*> tasks;  // every live device thread, in the order they came
@@ -49,6 +48,8 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
+// A thread in settle() that still lets the others work: it runs only when nobody else can.
+bool stillSettling(const Core& c, const Task& t);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);
 // Under the lock: chooses the next thread (advancing device time when nothing is ready) and
