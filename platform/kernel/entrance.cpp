@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 
 namespace ce::sched {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "kernel/scheduler_core.h"
+#include "kernel/scheduler_internals.h"
 
 namespace ce::sched::detail {
 namespace {
