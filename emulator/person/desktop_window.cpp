@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <future>
 
-#include <ce/clock.h>
+#include <ce/entrance.h>
 #include <ce/screen.h>
 
 #include "person/desktop_inputs.h"
@@ -145,7 +145,9 @@ void DesktopWindow::run(SdlWindow& w) {
       shown = generation;
       present(w);
     }
-    std::string now = windowTitle(session_.controller, ce::clock::nowMs());
+    // The device time host time stands for: an idle device's clock goes on in the title.
+    std::string now = windowTitle(session_.controller,
+                                  static_cast<uint32_t>(ce::sched::hostDeviceTimeUs() / 1000));
     if (now != title) {
       title = now;
       SDL_SetWindowTitle(w.window, title.c_str());
