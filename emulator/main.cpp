@@ -51,11 +51,11 @@ int powerOffAfter(PoweredDevice& device, int status) {
   return status;
 }
 
-// A recorded session's desktop window: its inputs, and whether it was open from the start.
-bool hasWindowLines(const sc::Script& script, bool opened) {
+// A recorded session's desktop window: the script holds its inputs, or says it was open.
+bool windowLinesIn(const sc::Script& script, bool openOnly) {
   for (const sc::Line& line : script.lines) {
     const auto* input = std::get_if<sc::WindowInput>(&line.command);
-    if (input && (!opened || input->kind == sc::WindowInput::Kind::open)) return true;
+    if (input && (!openOnly || input->kind == sc::WindowInput::Kind::open)) return true;
   }
   return false;
 }
@@ -130,7 +130,7 @@ int run(int argc, char** argv) {
 
   // The window's person: of the live window, or of a recorded session's window lines. The
   // window closed ends the session, with the scenario's status once it has run.
-  if (options.window || hasWindowLines(script, false)) {
+  if (options.window || windowLinesIn(script, false)) {
     person = std::make_unique<WindowPerson>(session, [&] {
       int status = session.scenarioStatus;
       if (session.scenarioRunning) {
@@ -141,7 +141,7 @@ int run(int argc, char** argv) {
       if (desktop) desktop->close();
       leave(end(status));
     });
-    if (options.window || hasWindowLines(script, true)) person->open();
+    if (options.window || windowLinesIn(script, true)) person->open();
     person->schedule(script);
   }
   if (options.window) {

@@ -29,8 +29,10 @@ size_t countOf(const std::string& text, const std::string& what) {
 class CesimConsole : public CesimTest {
  protected:
   void start(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args{"--console", "--trace", path("t.txt").string(), "--out",
-                                  path("out").string()};
+    // Device time 20 times as fast as host time: a person's pace is of no matter here.
+    std::vector<std::string> args{
+        "--console", "--speed",           "20", "--trace", path("t.txt").string(),
+        "--out",     path("out").string()};
     args.insert(args.end(), more.begin(), more.end());
     std::filesystem::create_directories(path("tmp"));
     pid_ = spawn(CESIM_PATH, args, path("out.txt"), path("err.txt"),
@@ -82,8 +84,8 @@ std::string flashOf(const std::filesystem::path& state) {
 // and an accuracy after the replug, replays to the same trace, capture and table.
 TEST_F(CesimConsole, ARecordedSessionReplaysAsItWentLive) {
   std::filesystem::create_directories(path("live-state"));
-  start({"--speed", "20", "--record", path("rec.cesim").string(), "--pcap",
-         path("live.pcap").string(), "--state", path("live-state").string()});
+  start({"--record", path("rec.cesim").string(), "--pcap", path("live.pcap").string(), "--state",
+         path("live-state").string()});
   typeEach(kDriverKeys);
   typeEach(
       "plug 7643 1\n"
