@@ -116,7 +116,7 @@ int run(int argc, char** argv) {
   });
   onStopSignal([&](int signal) {
     const std::string where = session.position.get();
-    std::fprintf(stderr, "cesim: stopped by %s%s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+    std::fprintf(stderr, "cesim: stopped by %s%s\n", stopSignalName(signal),
                  where.empty() ? "" : (" at " + where).c_str());
     leave(end(128 + signal));
   });

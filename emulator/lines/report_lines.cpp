@@ -1,5 +1,7 @@
 // expect accuracy max-ratio and report.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <ce/screen.h>
@@ -65,10 +67,12 @@ Outcome perform(Session& s, const sc::Report& line) {
   // The pictures first: the report links none that is missing.
   if (Outcome failure = writePictures(path, input)) return failure;
   const std::string file = path.string();
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << calibrationReport(input);
   out.close();
-  if (!out) return failed("cannot write " + file);
+  if (!out)
+    return failed("cannot write " + file + (errno ? ": " + std::string(std::strerror(errno)) : ""));
   std::printf("%s\n", accuracySummary(s.accuracies).c_str());
   std::fflush(stdout);
   return std::nullopt;

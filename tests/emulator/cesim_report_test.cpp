@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 #include "cesim_process.h"
 #include "panel_table.h"
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ":11: expected an accuracy measured with a calibration table written, found one "
                 "without"},
         Refused{"report r.md\n", ":8: expected a plugged controller to read the table from"},
-        Refused{"plug 7643 1\nreport missing/r.md\n", ":9: cannot write missing/r.md"}));
+        Refused{"plug 7643 1\nreport missing/r.md\n",
+                ":9: cannot write missing/r.md: No such file or directory\n"}));
 
 struct Png {
   int width = 0, height = 0;
@@ -163,6 +165,22 @@ INSTANTIATE_TEST_SUITE_P(Calibration, CesimReportPictures,
                          [](const testing::TestParamInfo<Pictured>& info) {
                            return std::string(info.param.name);
                          });
+
+// Each term after the first carries its sign as the operator: "- 0.002745 · raw y", never
+// "+ -0.002745 · raw y".
+TEST_F(CesimReport, TheAffineEquationsReadAsWritten) {
+  writeFlash(path("state"), tableOn("typical"));
+  Result run = scenario(kDriverKeys + "panel typical\nplug 7643 1\naccuracy 2\nreport r.md\n",
+                        {"--state", path("state").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = readFile(path("r.md"));
+  const std::string number = "[0-9]+\\.[0-9]+";
+  const std::regex equation("screen [xy] = -?" + number + " · raw x [+-] " + number +
+                            " · raw y [+-] " + number + "\n");
+  auto found = std::sregex_iterator(report.begin(), report.end(), equation);
+  EXPECT_EQ(std::distance(found, std::sregex_iterator()), 2) << report;
+  EXPECT_EQ(report.find("+ -"), std::string::npos) << report;
+}
 
 TEST_F(CesimReport, TwoReportsInOneFolderKeepTheirOwnPictures) {
   Result run = scenario(kDriverKeys +

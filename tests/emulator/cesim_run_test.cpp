@@ -1,5 +1,6 @@
 // cesim as its users run it: exit statuses and messages, the state folder, the trace lines
 // of its own making and the capture.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,13 @@ namespace ce::cesim::test {
 namespace {
 
 using CesimRun = CesimTest;
+
+// A child that outlives its time is killed and named, so a hung test says which it was.
+TEST(CesimProcess, AChildPastItsTimeIsKilledAndNamed) {
+  static int pid = 0;
+  pid = spawn("/bin/sleep", {"30"}, "/dev/null", "/dev/null");
+  EXPECT_NONFATAL_FAILURE(waitFor(pid, 0.2), "(/bin/sleep 30) after 0.2 s without an end");
+}
 
 TEST_F(CesimRun, ABadOptionExitsWith2AndTheUsage) {
   Result run = cesim({"--colour", "blue", "x.cesim"});
@@ -359,6 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunTimeFailure{"plug 7643 1\naccuracy 2\n",
                        "2: expected pointer events while the pen touched 32,24, found none"},
         RunTimeFailure{"expect msgbox Hello\n", "1: expected a message box \"Hello\", found none"},
+        // The file named once, then why.
+        RunTimeFailure{"shot missing/x.png\n",
+                       "1: cannot write missing/x.png: No such file or directory\n"},
         RunTimeFailure{"expect pixel 0 0 123456\n", "1: expected the colour 123456, found "},
         RunTimeFailure{
             "expect reg HKLM\\Software Missing dword:0\n",
