@@ -63,6 +63,8 @@ Outcome perform(Session& s, const sc::Report& line) {
   std::optional<PanelChoice> panel = s.controller.panel();
   if (!table || !panel) return failed("expected a plugged controller to read the table from");
   const std::filesystem::path path = outputFile(s, line.file);
+  if (std::string refused = overwritesRunFile(s, "report", path); !refused.empty())
+    return failed(refused);
   ReportInput input{ce::screen::width(), ce::screen::height(), *panel, *table, s.accuracies, {}};
   // The pictures first: the report links none that is missing.
   if (Outcome failure = writePictures(path, input)) return failure;

@@ -454,5 +454,68 @@ TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
   EXPECT_EQ(readFile(path("shots/screen.png")).substr(1, 3), "PNG");
 }
 
+struct Overwrite {
+  const char* name;
+  std::vector<std::string> args;  // run in the test's folder, which holds a.cesim and y.bin
+  std::string message;
+};
+
+void PrintTo(const Overwrite& o, std::ostream* os) {
+  *os << o.name;
+}
+
+class CesimRefusesToOverwrite : public CesimTest, public testing::WithParamInterface<Overwrite> {};
+
+// Output paths that name one file, or the scenario, are refused before anything is
+// written: the scenario and the file already there keep what they held.
+TEST_P(CesimRefusesToOverwrite, ExitsWith2AndWritesNothing) {
+  const std::string scenarioText = "shot s.png\n";
+  write("a.cesim", scenarioText);
+  write("y.bin", "kept");
+  Result run = cesim(GetParam().args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, GetParam().message + "\n");
+  EXPECT_EQ(readFile(path("a.cesim")), scenarioText);
+  EXPECT_EQ(readFile(path("y.bin")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(path("s.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimRefusesToOverwrite,
+    testing::Values(
+        Overwrite{"TraceOverTheScenario",
+                  {"--trace", "a.cesim", "a.cesim"},
+                  "cesim: --trace a.cesim is the scenario a.cesim, which it would overwrite; give "
+                  "it another file"},
+        Overwrite{"CaptureOverTheScenario",
+                  {"--pcap", "./a.cesim", "a.cesim"},
+                  "cesim: --pcap ./a.cesim is the scenario a.cesim, which it would overwrite; "
+                  "give it another file"},
+        Overwrite{"TraceAndCaptureInOneFile",
+                  {"--trace", "y.bin", "--pcap", "y.bin", "a.cesim"},
+                  "cesim: --trace y.bin and --pcap y.bin name one file, and one would overwrite "
+                  "the other; give each a file of its own"},
+        Overwrite{"RecordingAndTraceInOneFile",
+                  {"--console", "--record", "y.bin", "--trace", "y.bin"},
+                  "cesim: --trace y.bin and --record y.bin name one file, and one would "
+                  "overwrite the other; give each a file of its own"},
+        Overwrite{"AShotOverTheTrace",
+                  {"--out", "out", "--trace", "out/s.png", "a.cesim"},
+                  "a.cesim:1: shot out/s.png is the trace (--trace out/s.png), which it would "
+                  "overwrite; give it another name"}),
+    [](const testing::TestParamInfo<Overwrite>& info) { return std::string(info.param.name); });
+
+// A console line is checked as it comes, and the session goes on.
+TEST_F(CesimRun, AConsoleShotOverTheTraceIsRefusedAndTheTraceGoesOn) {
+  write("in.txt", "shot t.txt\nprint after\n");
+  Result run = cesim({"--console", "--trace", "t.txt"}, 60, "exec < in.txt;");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "console:1: shot t.txt is the trace (--trace t.txt), which it would overwrite; give "
+            "it another name\n");
+  EXPECT_EQ(run.out, "after\n");
+  EXPECT_NE(readFile(path("t.txt")).find("console:2: print after"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ce::cesim::test
