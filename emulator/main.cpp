@@ -97,13 +97,16 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   SessionRecorder recorder;
   if (options.record &&
       !recorder.open(*options.record, commandLine(argc, argv), replayCommand(options), error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
-  PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
   Session session(device.state.path(), options.out, controller, traceWatch);
