@@ -36,6 +36,8 @@ struct AccuracyResult {
   std::vector<AccuracyPoint> points;
   AccuracyStats stats;
   std::optional<AffineReference> reference;  // only with a table written
+  // How many touches landed on which windows, when any did; the first line the count.
+  std::vector<std::string> touchedWindows;
 };
 
 // How the report and its pictures name a result.

@@ -67,6 +67,14 @@ void accuracySection(std::string& out, std::span<const AccuracyResult> accuracie
     }
   }
   out += "\n";
+  number = 0;
+  for (const AccuracyResult& a : accuracies) {
+    ++number;
+    if (a.touchedWindows.empty()) continue;
+    out += "In measurement " + std::to_string(number) + ", " + a.touchedWindows.front() + "\n\n";
+    for (size_t i = 1; i < a.touchedWindows.size(); ++i) out += "- " + a.touchedWindows[i] + "\n";
+    out += "\n";
+  }
 }
 
 // A file name as a Markdown link target: what is not safe in a URL percent-encoded.

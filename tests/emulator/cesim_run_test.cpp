@@ -445,6 +445,60 @@ TEST_F(CesimRun, AccuracyReportsEveryPointAndTheSummary) {
   EXPECT_EQ(accuracy[9].rfind("3x3 mean=", 0), 0u) << accuracy[9];
 }
 
+struct GridOnWindows {
+  const char* name;
+  std::string setup;              // before the grid
+  std::vector<std::string> args;  // cesim's options
+  std::string said;               // after the figures, on standard output
+};
+
+void PrintTo(const GridOnWindows& g, std::ostream* os) {
+  *os << g.name;
+}
+
+class CesimAccuracyOnWindows : public CesimTest,
+                               public testing::WithParamInterface<GridOnWindows> {};
+
+// The grid's touches work the windows they land on; the line says which and how many, and
+// the trace and the report keep it.
+TEST_P(CesimAccuracyOnWindows, SaysWhichWindowsAndButtonsTheGridPressed) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--trace", "t.txt"});
+  Result run = scenario(
+      kDriverKeys + "panel ideal\nplug 7643 1\n" + GetParam().setup + "accuracy 9\nreport r.md\n",
+      args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t figures = run.out.find("accuracy 9x9: mean ");
+  ASSERT_NE(figures, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find('\n', figures) + 1, GetParam().said.size()),
+            GetParam().said);
+  const std::string first = GetParam().said.substr(0, GetParam().said.find('\n'));
+  EXPECT_NE(readFile(path("t.txt")).find("\taccuracy\t9x9 " + first.substr(14)), std::string::npos);
+  EXPECT_NE(readFile(path("r.md")).find("In measurement 1, " + first.substr(14)),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimAccuracyOnWindows,
+    testing::Values(
+        // "Free Draw" pressed, the drawing window under most of the grid, then its "Quit".
+        GridOnWindows{"NorviksDialogAndFreeDraw",
+                      "run \"\\Storage Card\\Setup\\Norvik.exe\"\n",
+                      {},
+                      "accuracy 9x9: 65 of the 81 touches landed on windows, which may have acted "
+                      "on them:\n"
+                      "  4 on \"Norvik\" (#32770), 1 of them on its button \"Free Draw\"\n"
+                      "  61 on \"FreeDraw\" (FreeDraw), 1 of them on its button \"Quit\"\n"},
+        // On a screen 400 high the bottom row presses Start; the menu takes the next touch.
+        GridOnWindows{"TheStartButton",
+                      "",
+                      {"--screen", "640x400"},
+                      "accuracy 9x9: 2 of the 81 touches landed on windows, which may have acted "
+                      "on them:\n"
+                      "  1 on \"\" (HHTaskBar), 1 of them on its button \"Start\"\n"
+                      "  1 on \"\" (StartMenu)\n"}),
+    [](const testing::TestParamInfo<GridOnWindows>& info) { return std::string(info.param.name); });
+
 TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
   Result run = scenario("shot shots/screen.png\n");
   EXPECT_EQ(run.status, 1);  // the folder does not exist yet
