@@ -55,6 +55,16 @@ struct Press {
 };
 std::optional<Press> pressAt(int x, int y);
 
+// A button the taskbar shows for a program's window, and where it is on the screen.
+struct TaskbarButton {
+  HWND window;
+  std::u16string title;
+  RECT rect;
+};
+// The taskbar's buttons, left to right: one per visible top-level window with a caption and
+// no owner.
+std::vector<TaskbarButton> taskbarButtons();
+
 // Every pointer event as the window system receives it (flags, screen pixel x, y).
 std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer);
 
