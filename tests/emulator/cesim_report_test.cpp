@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "cesim_process.h"
 #include "panel_table.h"
@@ -174,11 +173,23 @@ TEST_F(CesimReport, TheAffineEquationsReadAsWritten) {
                         {"--state", path("state").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string report = readFile(path("r.md"));
-  const std::string number = "[0-9]+\\.[0-9]+";
-  const std::regex equation("screen [xy] = -?" + number + " · raw x [+-] " + number +
-                            " · raw y [+-] " + number + "\n");
-  auto found = std::sregex_iterator(report.begin(), report.end(), equation);
-  EXPECT_EQ(std::distance(found, std::sregex_iterator()), 2) << report;
+  for (const char* axis : {"x", "y"}) {
+    const std::string start = std::string("screen ") + axis + " = ";
+    const size_t at = report.find(start);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) - at);
+    double a = 0, b = 0, c = 0;
+    char sign1 = 0, sign2 = 0;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + start.size(), "%lf · raw x %c %lf · raw y %c %lf%n", &a,
+                          &sign1, &b, &sign2, &c, &end),
+              5)
+        << line;
+    EXPECT_EQ(static_cast<size_t>(end), line.size() - start.size()) << line;
+    EXPECT_TRUE((sign1 == '+' || sign1 == '-') && (sign2 == '+' || sign2 == '-')) << line;
+    EXPECT_GE(b, 0) << line;  // the sign is the operator's
+    EXPECT_GE(c, 0) << line;
+  }
   EXPECT_EQ(report.find("+ -"), std::string::npos) << report;
 }
 
