@@ -1,4 +1,4 @@
--- Wireshark dissector for the touch-panel controller (Lua, Wireshark 4.0 and later).
+-- Wireshark dissector for the touch-panel controller, in Lua (Wireshark 4.0, Lua 5.2).
 --
 -- It decodes, as the driver and the utility read them:
 --   * the command channel on the default pipe: HID SET_REPORT carrying a command report
@@ -237,6 +237,12 @@ local function hex(bytes)
   return (bytes:gsub(".", function(c) return string.format("%02X ", c:byte()) end):gsub(" $", ""))
 end
 
+-- Text of the report as a person reads it: printable ASCII as it is, the rest as \xNN.
+local function printable(bytes)
+  return '"' .. bytes:gsub("[^\32-\126]", function(c) return string.format("\\x%02X", c:byte()) end)
+    .. '"'
+end
+
 local function isHexDigit(c)
   return (c >= 0x30 and c <= 0x39) or (c >= 0x41 and c <= 0x46) or (c >= 0x61 and c <= 0x66)
 end
@@ -313,7 +319,7 @@ local function parseCommand(report)
     end
   end
   if not c.def then
-    bad(string.format("unknown command %q", body), c.bodyOffset, #body)
+    bad("unknown command " .. printable(body), c.bodyOffset, #body)
     return c
   end
   c.letters = c.def.letters
@@ -327,7 +333,7 @@ local function parseCommand(report)
   for i = 1, #args do
     local ch = args:byte(i)
     if not isHexDigit(ch) then
-      bad(string.format("bad hex digit %q (0x%02X) in the arguments of %s", string.char(ch), ch,
+      bad(string.format("bad hex digit %s in the arguments of %s", printable(string.char(ch)),
         c.letters), c.argsOffset + i - 1, 1)
       digitsOk = false
     elseif ch >= 0x61 then
@@ -419,7 +425,8 @@ local function parseReply(report)
     r.value, skipped = readHexDigits(p:sub(2, 5))
     for _, i in ipairs(skipped) do
       problem(r.problems, E.malformed, string.format(
-        "value digit %q is no hex digit: the utility skips it", p:sub(1 + i, 1 + i)), 2 + i, 1)
+        "value digit %s is no hex digit: the utility skips it", printable(p:sub(1 + i, 1 + i))),
+        2 + i, 1)
     end
   end
   r.sync = p:byte(1) >= 0x80
@@ -428,9 +435,15 @@ end
 
 -- One raw reading of a 5-byte raw packet: magnitude bits 3..0 in bits 6..3 of the first
 -- byte, bits 9..4 and the sign in the second; (v + 1024) * 2, 0..4094.
+-- (Bytes of a packet after the first are below 0x80, so plain arithmetic picks the bits
+-- out, in every Lua Wireshark has shipped.)
+local function bitSet(byte, value)
+  return math.floor(byte / value) % 2 == 1
+end
+
 local function rawReading(low, high)
-  local magnitude = bit32.band(high, 0x3F) * 16 + bit32.rshift(low, 3)
-  local v = bit32.band(high, 0x40) ~= 0 and magnitude - 1024 or magnitude
+  local magnitude = (high % 0x40) * 16 + math.floor(low / 8)
+  local v = bitSet(high, 0x40) and magnitude - 1024 or magnitude
   return (v + 1024) * 2
 end
 
@@ -457,7 +470,7 @@ local function feedRaw(d, byte, frame, offset, events)
     return
   end
   local b = a.bytes
-  local contact = bit32.band(b[1], 0x40) ~= 0
+  local contact = bitSet(b[1], 0x40)
   local event = {
     packet = string.char(b[1], b[2], b[3], b[4], b[5]),
     contact = contact,
@@ -465,7 +478,6 @@ local function feedRaw(d, byte, frame, offset, events)
     y = rawReading(b[4], b[5]),
     again = a.complete,
     started = a.frames[1],
-    first = a.frames[1] == frame and a.offsets[1] or nil,
     last = offset,
   }
   -- The bytes of this frame that belong to the packet.
