@@ -508,7 +508,7 @@ local function startTableWrite(d, frame, time)
 end
 
 -- A run of "SP" to the table's parameters, with nothing else sent in between, is one
--- table write: the calibration's 50, with the retries and any put back after a failure.
+-- table write: the calibration's 50 with their retries.
 local function countTableWrite(d, rec)
   local c = rec.command
   if not (c.valid and c.letters == "SP" and c.index and c.index <= TABLE_LAST) then
@@ -1079,5 +1079,5 @@ end
 if gui_enabled() then
   register_menu("UTP table writes", function()
     TextWindow.new("UTP table writes"):set(tableWriteReport())
-  end, MENU_STAT_GENERIC)
+  end, MENU_STAT_UNSORTED) -- Wireshark 4.0 shows no MENU_STAT_GENERIC item of a script
 end
