@@ -41,15 +41,15 @@ class FaultScenario : public testing::TestWithParam<const char*> {
   ScenarioRun run_;
 };
 
-TEST_P(FaultScenario, CommandsAndRepliesDecodeAsTraced) {
+// Commands, replies and touch reports as the trace has them; each retry, unanswered
+// attempt, failed command and dropped touch report with its expert info.
+TEST_P(FaultScenario, DecodesAsTracedAndNamesTheFault) {
   const TracedChannel channel = traceChannel(run_.trace);
   ASSERT_FALSE(channel.commands.empty());
   expectChannelAsTraced(channel, run_.decode);
   expectTableWritesAsTraced(channel, run_.decode);
-}
-
-TEST_P(FaultScenario, TouchReportsAreTakenOrDroppedAsTheDriverDid) {
   expectTouchesAsTraced(run_.trace, run_.decode);
+
   std::vector<std::string> dropped;
   for (const DecodedFrame& f : run_.decode.frames) {
     if (!f.has("utp.touch_dropped")) continue;
