@@ -18,15 +18,17 @@ void FinishCalibration(HWND window) {
   s.active = 0;
   s.pointCount = 0;
   // Told before the buttons appear, so that none can be pressed under the message.
-  if (written == TABLE_NOT_WRITTEN) ShowError(u"Error to write linearization table.", u"Error!!!");
-  if (written == TABLE_DAMAGED) ShowError(u"Error to restore linearization table.", u"Error!!!");
+  if (written == TABLE_NOT_WRITTEN)
+    ShowError(TEXT("Error to write linearization table."), TEXT("Error!!!"));
+  if (written == TABLE_DAMAGED)
+    ShowError(TEXT("Error to restore linearization table."), TEXT("Error!!!"));
   int w = ScreenWidth();
   int h = ScreenHeight();
   // Only a table written whole may go into the flash.
   s.saveButton = written == TABLE_WRITTEN
-                     ? CreateChildButton(window, u"Save", IDC_CALIB_SAVE, w - 130, h - 50)
+                     ? CreateChildButton(window, TEXT("Save"), IDC_CALIB_SAVE, w - 130, h - 50)
                      : nullptr;
-  s.cancelButton = CreateChildButton(window, u"Canel", IDC_CALIB_CANCEL, w - 130, h - 90);
+  s.cancelButton = CreateChildButton(window, TEXT("Canel"), IDC_CALIB_CANCEL, w - 130, h - 90);
 }
 
 void CloseCalibration(HWND window, BOOL save) {
