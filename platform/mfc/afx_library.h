@@ -13,7 +13,7 @@ CWinApp* claimApp(HMODULE module);
 
 // Whether `address` lies in the image of `module`: the one thing the library asks of the
 // system beyond its API. Each build defines it on its own side: platform/mfc/host for the
-// emulated device, platform/win32 for a Windows build.
+// emulated device, toolchain/ for a Windows build.
 bool moduleHolds(HMODULE module, const void* address);
 
 }  // namespace ce::afx
