@@ -1,13 +1,15 @@
 # The deliverables as PE binaries: toolchain/ built by mingw-w64 against the real Windows
 # headers, in ${CE_PE_DIR}. The build and its checks (tests/toolchain) are the same in every
-# variant of this build, so only the plain one makes them.
+# variant of this build, so only the plain one has them.
 set(CE_PE_DIR ${CMAKE_BINARY_DIR}/pe)
 set(CE_PE_SETUP_DIR "${CE_PE_DIR}/image/Storage Card/Setup")
 set(CE_PE_SKIP_REASON "")
-find_program(CE_MINGW_CXX i686-w64-mingw32-g++-posix)
+set(CE_PE_BUILD OFF)
 if(CE_SANITIZE OR CE_CORE_ONLY)
-  set(CE_PE_SKIP_REASON "a variant build: the plain build makes the PE binaries and checks them")
-elseif(NOT CE_MINGW_CXX)
+  return()
+endif()
+find_program(CE_MINGW_CXX i686-w64-mingw32-g++-posix)
+if(NOT CE_MINGW_CXX)
   set(CE_PE_SKIP_REASON
       "mingw-w64 is not installed (./run installs g++-mingw-w64-i686 and binutils-mingw-w64-i686)")
 endif()
@@ -16,6 +18,7 @@ if(CE_PE_SKIP_REASON)
   return()
 endif()
 
+set(CE_PE_BUILD ON)
 include(ExternalProject)
 ExternalProject_Add(pe_build
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/toolchain
