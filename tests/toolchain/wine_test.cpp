@@ -34,9 +34,10 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-class Wine : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// The run's X server and Wine prefix, made once before the first check.
+class WineRun : public testing::Environment {
+ public:
+  void SetUp() override {
     // The last run's lists, tables and screenshots stay here; its prefix only on a failure.
     dir_ = fs::path(CE_WINE_DIR) / "run";
     fs::remove_all(dir_);
@@ -56,18 +57,13 @@ class Wine : public testing::Test {
     prefixMade_ = run({"wineboot", "-i"}, 120) == 0;
   }
 
-  static void TearDownTestSuite() {
+  void TearDown() override {
     if (!environment_.empty()) run({"wineserver", "-k"}, 30);
     if (xvfb_ > 0) {
       kill(xvfb_, SIGTERM);
       waitFor(xvfb_, 10);
     }
     if (!testing::UnitTest::GetInstance()->Failed()) fs::remove_all(dir_ / "prefix");
-  }
-
-  void SetUp() override {
-    ASSERT_FALSE(environment_.empty()) << "Xvfb did not start: " << readFile(dir_ / "xvfb-err.txt");
-    ASSERT_TRUE(prefixMade_) << "wineboot could not make the prefix " << (dir_ / "prefix");
   }
 
   // A command of Wine's with the run's prefix and display; its exit status.
@@ -88,6 +84,31 @@ class Wine : public testing::Test {
         log + ".out", log + ".err", environment_);
   }
 
+  static fs::path dir_;
+  static int xvfb_;
+  static bool prefixMade_;
+  static std::map<std::string, std::string> environment_;
+};
+
+fs::path WineRun::dir_;
+int WineRun::xvfb_ = -1;
+bool WineRun::prefixMade_ = false;
+std::map<std::string, std::string> WineRun::environment_;
+const testing::Environment* const kWineRun = testing::AddGlobalTestEnvironment(new WineRun);
+
+class Wine : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(WineRun::environment_.empty())
+        << "Xvfb did not start: " << readFile(dir_ / "xvfb-err.txt");
+    ASSERT_TRUE(WineRun::prefixMade_) << "wineboot could not make the prefix " << (dir_ / "prefix");
+  }
+
+  static int run(const std::vector<std::string>& command, double seconds) {
+    return WineRun::run(command, seconds);
+  }
+  static int start(const std::vector<std::string>& command) { return WineRun::start(command); }
+
   // The path as the Windows side names it (Wine's drive Z: is the root).
   static std::string windows(const fs::path& path) {
     std::string name = "Z:" + fs::absolute(path).string();
@@ -106,16 +127,8 @@ class Wine : public testing::Test {
     return readFile(dir_ / out);
   }
 
-  static fs::path dir_;
-  static int xvfb_;
-  static bool prefixMade_;
-  static std::map<std::string, std::string> environment_;
+  static inline const fs::path& dir_ = WineRun::dir_;
 };
-
-fs::path Wine::dir_;
-int Wine::xvfb_ = -1;
-bool Wine::prefixMade_ = false;
-std::map<std::string, std::string> Wine::environment_;
 
 struct Dialog {
   const char* program;
