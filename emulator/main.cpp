@@ -13,6 +13,7 @@
 #include "machine/device_power.h"
 #include "machine/stop_signals.h"
 #include "options.h"
+#include "output_paths.h"
 #include "person/console.h"
 #include "person/desktop_window.h"
 #include "person/recording_start.h"
@@ -82,6 +83,11 @@ int run(int argc, char** argv) {
     if (!error.empty()) return fail(error);
   }
 
+  // Before anything is written: no file of the run may be written over by another.
+  const RunFiles runFiles(options);
+  if (error = runFiles.collision(); !error.empty()) return fail(error);
+  if (error = checkLineOutputs(script, runFiles, options.out); !error.empty()) return fail(error);
+
   std::error_code ec;
   if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
       !std::filesystem::create_directories(options.out, ec)) {
@@ -89,17 +95,21 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   SessionRecorder recorder;
   if (options.record &&
       !startRecording(options, std::vector<std::string>(argv, argv + argc), recorder, error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
-  PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
   Session session(device.state.path(), options.out, controller, traceWatch);
   if (options.record) session.recorder = &recorder;
+  session.runFiles = &runFiles;
   std::unique_ptr<WindowPerson> person;
   std::unique_ptr<DesktopWindow> desktop;
   auto end = [&](int status) {
@@ -117,7 +127,7 @@ int run(int argc, char** argv) {
   });
   onStopSignal([&](int signal) {
     const std::string where = session.position.get();
-    std::fprintf(stderr, "cesim: stopped by %s%s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+    std::fprintf(stderr, "cesim: stopped by %s%s\n", stopSignalName(signal),
                  where.empty() ? "" : (" at " + where).c_str());
     leave(end(128 + signal));
   });
