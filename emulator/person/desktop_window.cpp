@@ -103,7 +103,7 @@ void present(SdlWindow& w) {
 bool DesktopWindow::open(std::string& error) {
   std::promise<std::string> opened;
   std::future<std::string> result = opened.get_future();
-  thread_ = std::thread([this, &opened] {
+  thread_ = std::thread([this, opened = std::move(opened)]() mutable {
     SdlWindow w;
     w.width = ce::screen::width();
     w.height = ce::screen::height();

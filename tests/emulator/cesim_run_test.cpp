@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "drag: expected a pixel inside the 320x240 screen, found 10,240"},
                     BadBeforeRun{"expect pixel 0 999 000000",
                                  "expect: expected a pixel inside the 320x240 screen, found 0,999"},
+                    BadBeforeRun{
+                        "at 1 window: move 400 10",
+                        "window: expected a pixel inside the 320x240 screen, found 400,10"},
                     BadBeforeRun{"panel bumpy",
                                  "panel: expected a panel profile (ideal, typical, warped), "
                                  "found \"bumpy\""}));
