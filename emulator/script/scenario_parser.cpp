@@ -613,9 +613,6 @@ std::vector<std::string> usage() {
     syntax.resize(std::max(kColumn, syntax.size() + 1), ' ');
     lines.push_back(syntax + c.meaning);
   }
-  std::string at = "at S LINE";
-  at.resize(kColumn, ' ');
-  lines.push_back(at + "LINE comes in at S seconds of device time, as typed in a session");
   return lines;
 }
 
