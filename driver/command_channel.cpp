@@ -40,13 +40,11 @@ BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
     NKDbgPrintfW(TEXT("Vendor Transfer Fail\r\n"));
     return FALSE;
   }
-  channelGate.Sent();
   WaitForSingleObject(commandEvent, INFINITE);
   return TRUE;
 }
 
 DWORD UTPCUSB::ReceiveReplyReport(BYTE* destination, DWORD capacity) {
-  if (!channelGate.TakeReply()) return 0;
   if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return 0;
   CloseCommandTransfer(*this);
   ReplyReport reply = {};

@@ -67,17 +67,6 @@ void CommandChannelGate::UnlockTransfer() {
   LeaveCriticalSection(&transfer_);
 }
 
-void CommandChannelGate::Sent() {
-  replyFor_ = GetCurrentThreadId();
-}
-
-bool CommandChannelGate::TakeReply() {
-  const DWORD self = GetCurrentThreadId();
-  if (replyFor_ != 0 && replyFor_ != self) return false;
-  replyFor_ = 0;
-  return true;
-}
-
 void CommandChannelGate::Release() {
   CriticalSectionHold hold(state_);
   if (owner_ == GetCurrentThreadId()) owner_ = 0;

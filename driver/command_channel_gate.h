@@ -4,11 +4,12 @@
 // for that read in the order they came, each owner for no longer than
 // UTP_CHANNEL_LEASE_MS of device time, so a client that never reads cannot hold the
 // channel for ever. Nobody else is let in before the lease has run out: a reply must
-// never reach a thread other than the one whose command it answers. So a transfer is made
-// only under the transfer lock taken by the owner, who is found to be the owner with the
-// lock held: a lease that runs out meanwhile cannot let another client in between. And the
-// reply to a command is kept for the thread that sent it: a client whose lease ran out
-// before its read does not get the reply of the one that came after it.
+// never reach a thread other than the one whose command it answers while that exchange is
+// live. So a transfer is made only under the transfer lock taken by the owner, who is found
+// to be the owner with the lock held: a lease that runs out meanwhile cannot let another
+// client in between. Once a lease has run out, the next owner's read fetches whatever the
+// controller answers, as any read does: a client that only reads is never starved by one
+// that sent and went away.
 #pragma once
 #include <windows.h>
 
@@ -31,11 +32,6 @@ class CommandChannelGate {
   // Acquire and LockTransferAsOwner until both hold; false once the channel is closed.
   bool AcquireWithTransfer();
   void UnlockTransfer();
-  // Under the transfer lock: the calling thread's command went out, its reply is its own.
-  void Sent();
-  // Under the transfer lock: whether the calling thread may read the reply waiting at the
-  // controller (none is kept for another thread); it reads it, so none is kept after.
-  bool TakeReply();
   // Gives the channel up if the calling thread owns it.
   void Release();
   // The instance is going away: nobody waits for a turn any more, and nobody gets one.
@@ -45,7 +41,6 @@ class CommandChannelGate {
   CRITICAL_SECTION transfer_;  // taken before state_ when both are held
   CRITICAL_SECTION state_;
   DWORD owner_ = 0;          // thread id, 0 when free
-  DWORD replyFor_ = 0;       // under transfer_: whose reply the controller holds, 0: nobody's
   DWORD since_ = 0;          // tick of the owner's take
   uint64_t nextTicket_ = 0;  // handed to the next thread that has to wait
   uint64_t serving_ = 0;     // the ticket whose turn comes next

@@ -7,17 +7,17 @@
 
 #include <ce/scheduler.h>
 
-#include "console.h"
-#include "desktop_window.h"
-#include "device_power.h"
+#include "person/console.h"
+#include "person/desktop_window.h"
+#include "machine/device_power.h"
 #include "options.h"
 #include "runner.h"
-#include "scenario_file.h"
-#include "scenario_parser.h"
-#include "script_check.h"
-#include "session_recorder.h"
-#include "stop_signals.h"
-#include "trace_watch.h"
+#include "script/scenario_file.h"
+#include "script/scenario_parser.h"
+#include "script/script_check.h"
+#include "person/session_recorder.h"
+#include "machine/stop_signals.h"
+#include "lines/trace_watch.h"
 
 namespace {
 

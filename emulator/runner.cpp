@@ -5,8 +5,8 @@
 #include <ce/scheduler.h>
 #include <ce/trace.h>
 
-#include "line_handlers.h"
-#include "session_recorder.h"
+#include "lines/line_handlers.h"
+#include "person/session_recorder.h"
 
 namespace ce::cesim {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "outcome.h"
-#include "scenario_script.h"
+#include "lines/outcome.h"
+#include "script/scenario_script.h"
 #include "session.h"
 
 namespace ce::cesim {

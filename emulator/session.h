@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "accuracy_stats.h"
-#include "affine_fit.h"
-#include "controller.h"
-#include "person_pen.h"
-#include "trace_watch.h"
+#include "report/accuracy_stats.h"
+#include "report/affine_fit.h"
+#include "machine/controller.h"
+#include "person/person_pen.h"
+#include "lines/trace_watch.h"
 
 namespace ce::cesim {
 

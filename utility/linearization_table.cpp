@@ -11,30 +11,9 @@ constexpr int kColumns = 5;
 constexpr int kTargetEntry[CALIBRATION_TARGETS] = {0, 2, 4, 14, 12, 10, 20, 22, 24};
 
 // The reading parameter p (0x00..0x31) holds: the x of entry p / 2 for even p, else its y.
-template <typename Table>
-auto& ParameterReading(Table& points, int p) {
-  auto& entry = points[(p - UTP_PARAM_LINEARIZATION_FIRST) / 2];
+LONG ParameterReading(const LinearizationTable& points, int p) {
+  const CalibrationPoint& entry = points[(p - UTP_PARAM_LINEARIZATION_FIRST) / 2];
   return (p - UTP_PARAM_LINEARIZATION_FIRST) % 2 == 0 ? entry.x : entry.y;
-}
-
-BOOL ReadLinearizationTable(LinearizationTable& points) {
-  for (int p = UTP_PARAM_LINEARIZATION_FIRST; p <= UTP_PARAM_LINEARIZATION_LAST; ++p) {
-    WORD value = 0;
-    if (!GetParameter(static_cast<BYTE>(p), value)) return 0;
-    ParameterReading(points, p) = value;
-  }
-  return 1;
-}
-
-// The first `count` parameters; past one that fails too, so that as few as possible stay
-// on the new table.
-BOOL PutBackLinearizationTable(const LinearizationTable& saved, int count) {
-  BOOL all = 1;
-  for (int p = UTP_PARAM_LINEARIZATION_FIRST; p < UTP_PARAM_LINEARIZATION_FIRST + count; ++p) {
-    WORD value = static_cast<WORD>(ParameterReading(saved, p));
-    if (!SetParameter(static_cast<BYTE>(p), value)) all = 0;
-  }
-  return all;
 }
 
 CalibrationPoint& At(LinearizationTable& t, int row, int column) {
@@ -79,22 +58,10 @@ void BuildLinearizationTable(LinearizationTable& points) {
   }
 }
 
-BOOL WriteLinearizationTable(const LinearizationTable& points, int& sent) {
-  sent = 0;
+BOOL WriteLinearizationTable(const LinearizationTable& points) {
   for (int p = UTP_PARAM_LINEARIZATION_FIRST; p <= UTP_PARAM_LINEARIZATION_LAST; ++p) {
-    sent += 1;
     WORD value = static_cast<WORD>(ParameterReading(points, p));
     if (!SetParameter(static_cast<BYTE>(p), value)) return 0;
   }
   return 1;
-}
-
-TableWriteResult ReplaceLinearizationTable(const LinearizationTable& points) {
-  LinearizationTable saved = {};
-  // Unread, the old table could not be put back: then nothing is written.
-  if (!ReadLinearizationTable(saved)) return TABLE_NOT_WRITTEN;
-  int sent = 0;
-  if (WriteLinearizationTable(points, sent)) return TABLE_WRITTEN;
-  // The parameter not acknowledged may have been taken all the same: it goes back too.
-  return PutBackLinearizationTable(saved, sent) ? TABLE_NOT_WRITTEN : TABLE_DAMAGED;
 }

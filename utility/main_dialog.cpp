@@ -36,18 +36,18 @@ int RunMessageLoop() {
 
 }  // namespace
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   if (DeviceHandle == INVALID_HANDLE_VALUE) {
     HANDLE device =
-        CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(TEXT("UTP1:"), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device == INVALID_HANDLE_VALUE || device == nullptr) {
-      ShowError(u"Error to open front panel driver", u"ERROR");
+      ShowError(TEXT("Error to open front panel driver"), TEXT("ERROR"));
       return 0;
     }
     DeviceHandle = device;
   }
   if (!GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode)) {
-    ShowError(u"Error to get right mode", u"ERROR");
+    ShowError(TEXT("Error to get right mode"), TEXT("ERROR"));
     CloseDevice();
     return 0;
   }
@@ -63,7 +63,7 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 
 BOOL CreateMainDialog(HINSTANCE instance, int show) {
   ProgramInstance = instance;
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(RT_DIALOG));
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), RT_DIALOG);
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   auto dialogTemplate = static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : nullptr);
   if (dialogTemplate == nullptr) return FALSE;
@@ -123,7 +123,7 @@ void StartCalibration() {
   CalibrationState.currentPoint = 0;
   SendPdCommand();
   if (!SetCrMode(TRUE)) {
-    ShowError(u"Error to enter CR mode.", u"Error!!!");
+    ShowError(TEXT("Error to enter CR mode."), TEXT("Error!!!"));
     return;
   }
   if (!CreateCalibrationWindow(ProgramInstance)) {

@@ -21,6 +21,8 @@ constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonGap = 8;
 constexpr int kMinTextWidth = 120;
+// Of the screen's width, what the text may take before it wraps.
+constexpr int kMaxTextWidthPercent = 75;
 
 struct ButtonSpec {
   int id;
@@ -38,14 +40,35 @@ std::vector<ButtonSpec> buttonsFor(UINT type) {
   }
 }
 
-std::vector<std::u16string> lines(std::u16string_view text) {
-  std::vector<std::u16string> out(1);
+// Lines end at line feeds, and past `maxWidth` at the last space that fits, which goes; a
+// word wider than that keeps a line of its own.
+std::vector<std::u16string> wrappedLines(std::u16string_view text, int maxWidth, int fontHeight) {
+  auto fits = [&](std::u16string_view line) {
+    return draw::textExtent(line, fontHeight).cx <= maxWidth;
+  };
+  std::vector<std::u16string> out;
+  std::u16string paragraph;
+  auto wrap = [&] {
+    std::u16string_view rest = paragraph;
+    while (!fits(rest)) {
+      size_t cut = rest.rfind(u' ');
+      while (cut != std::u16string_view::npos && cut > 0 && !fits(rest.substr(0, cut)))
+        cut = rest.rfind(u' ', cut - 1);
+      if (cut == 0 || cut == std::u16string_view::npos) cut = rest.find(u' ', 1);
+      if (cut == std::u16string_view::npos) break;
+      out.emplace_back(rest.substr(0, cut));
+      rest.remove_prefix(cut + 1);
+    }
+    out.emplace_back(rest);
+    paragraph.clear();
+  };
   for (char16_t c : text) {
     if (c == u'\n')
-      out.emplace_back();
+      wrap();
     else if (c != u'\r')
-      out.back() += c;
+      paragraph += c;
   }
+  wrap();
   return out;
 }
 
@@ -56,15 +79,15 @@ LRESULT CALLBACK messageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      std::u16string text;
+      std::vector<std::u16string> textLines;
       {
         std::lock_guard lock(store().mutex);
-        if (Window* w = findLocked(hwnd); w && w->messageBox) text = w->messageBox->text;
+        if (Window* w = findLocked(hwnd); w && w->messageBox) textLines = w->messageBox->lines;
       }
       int h = fontPixelHeight(kDefaultFontPoints);
       int lineHeight = draw::textExtent(u"Ag", h).cy;
       int y = kMargin;
-      for (const auto& line : lines(text)) {
+      for (const auto& line : textLines) {
         RECT r{kMargin, y, 10000, y + lineHeight};
         draw::text(dc, r, line, draw::kText, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, h);
         y += lineHeight;
@@ -110,7 +133,8 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 
   int h = fontPixelHeight(kDefaultFontPoints);
   int textWidth = kMinTextWidth, lineHeight = draw::textExtent(u"Ag", h).cy;
-  auto textLines = lines(text);
+  auto textLines =
+      wrappedLines(text, GetSystemMetrics(SM_CXSCREEN) * kMaxTextWidthPercent / 100, h);
   for (const auto& line : textLines)
     textWidth = std::max<int>(textWidth, draw::textExtent(line, h).cx);
   auto buttons = buttonsFor(uType);
@@ -140,6 +164,7 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
   if (!box) return 0;
   auto state = std::make_shared<MessageBoxState>();
   state->text = text;
+  state->lines = textLines;
   state->type = uType;
   {
     std::lock_guard lock(store().mutex);

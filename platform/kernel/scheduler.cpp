@@ -83,7 +83,7 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
     if (best && r % 61 == 0) {
       give = true;
     } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {
-      static constexpr int64_t kStallsUs[] = {1'000, 20'000, 300'000, 1'200'000, 2'500'000};
+      static constexpr int64_t kStallsUs[] = {1'000, 20'000, 300'000};
       const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
       self.label = WaitLabel{"a seeded stall"};
       self.state = TaskState::blocked;

@@ -259,6 +259,25 @@ TEST_F(ChannelTurnTest, WaitingLongDoesNotLetAClientCutIntoAnotherExchange) {
   EXPECT_EQ(third.get(), 'C');
 }
 
+// A client sends and never reads; another only reads, every 20 ms, as the utility polls in
+// CR mode. Once the first lease has run out, every read fetches a fresh reply.
+TEST_F(ChannelTurnTest, AbandonedSendDoesNotStarveAReader) {
+  ASSERT_TRUE(attach());
+  ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);
+  const size_t requestsBefore = usb.replyRequests();
+  DeviceAsync<int> reader([&] {
+    int delivered = 0;
+    for (int i = 0; i < 80; ++i) {
+      if (ioctl(UTP_CODE_READ_REPLY, {}, 10).bytes == 3) ++delivered;
+      Sleep(20);
+    }
+    return delivered;
+  });
+  ASSERT_TRUE(reader.ready(20000));
+  EXPECT_EQ(reader.get(), 80);
+  EXPECT_EQ(usb.replyRequests() - requestsBefore, 80u);
+}
+
 TEST_F(ChannelTurnTest, ClientWaitingForItsTurnWhenTheDeviceGoesFailsAsGone) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(ioctl(UTP_CODE_SEND_COMMAND, Hex("01 03 01 52 0D"), 1).ok);

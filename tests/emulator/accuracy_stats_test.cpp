@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "accuracy_stats.h"
+#include "report/accuracy_stats.h"
 
 namespace ce::cesim {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "affine_fit.h"
+#include "report/affine_fit.h"
 
 namespace ce::cesim {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <device/panel_model.h>
 
-#include "calibration_reference.h"
-#include "calibration_targets.h"
+#include "report/calibration_reference.h"
+#include "report/calibration_targets.h"
 
 namespace ce::cesim {
 namespace {

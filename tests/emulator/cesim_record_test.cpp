@@ -13,7 +13,7 @@
 
 #include <png.h>
 
-#include "calibration_targets.h"
+#include "report/calibration_targets.h"
 #include "cesim_window_fixture.h"
 
 namespace ce::cesim::test {

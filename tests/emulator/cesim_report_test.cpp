@@ -9,7 +9,7 @@
 
 #include "cesim_process.h"
 #include "panel_table.h"
-#include "pictures/picture_layout.h"
+#include "report/pictures/picture_layout.h"
 
 namespace ce::cesim::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "pictures/error_colours.h"
+#include "report/pictures/error_colours.h"
 
 namespace ce::cesim {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <device/panel_model.h>
 
-#include "calibration_targets.h"
-#include "pictures/table_warp.h"
+#include "report/calibration_targets.h"
+#include "report/pictures/table_warp.h"
 
 namespace ce::cesim {
 

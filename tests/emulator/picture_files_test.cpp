@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "pictures/picture_files.h"
-#include "pictures/picture_words.h"
+#include "report/pictures/picture_files.h"
+#include "report/pictures/picture_words.h"
 
 namespace ce::cesim {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "pictures/accuracy_scales.h"
-#include "pictures/picture_layout.h"
+#include "report/pictures/accuracy_scales.h"
+#include "report/pictures/picture_layout.h"
 
 namespace ce::cesim {
 namespace {

@@ -2,7 +2,7 @@
 // scales.
 #include <gtest/gtest.h>
 
-#include "pictures/plot_geometry.h"
+#include "report/pictures/plot_geometry.h"
 
 namespace ce::cesim {
 namespace {

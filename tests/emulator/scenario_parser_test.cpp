@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "scenario_parser.h"
+#include "script/scenario_parser.h"
 
 namespace ce::scenario {
 namespace {

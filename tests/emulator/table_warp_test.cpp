@@ -1,9 +1,9 @@
 // How far a linearization table bends from the straight grid an affine panel would read.
 #include <gtest/gtest.h>
 
-#include "calibration_targets.h"
+#include "report/calibration_targets.h"
 #include "panel_table.h"
-#include "pictures/table_warp.h"
+#include "report/pictures/table_warp.h"
 
 namespace ce::cesim {
 namespace {

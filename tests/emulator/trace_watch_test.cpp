@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "trace_watch.h"
+#include "lines/trace_watch.h"
 
 namespace ce::cesim {
 namespace {

@@ -1,6 +1,5 @@
 // The Calibration window: blinking, packets across reads, the three ends of a run and the
 // decision stage with its table, buttons and commands.
-#include <map>
 #include <set>
 
 #include "calibration_test_support.h"
@@ -180,9 +179,8 @@ TEST_F(CalibrationWindowTest, NineTargetsMakeTheTable) {
   EXPECT_EQ(CalibrationState.currentPoint, 9);
   EXPECT_EQ(CalibrationState.active, 0);
   EXPECT_EQ(CalibrationState.pointCount, 0);
-  // "R", the table held so far read, then the new one written.
+  // "R", then the table written: nothing is read from the controller.
   std::vector<std::string> expectedCommands = {"R"};
-  expectedCommands.insert(expectedCommands.end(), 50, "GP");
   expectedCommands.insert(expectedCommands.end(), 50, "SP");
   EXPECT_EQ(CommandsSince(before), expectedCommands);
 
@@ -251,62 +249,82 @@ INSTANTIATE_TEST_SUITE_P(Utility, DecisionTest,
                                            EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct FailedWriteCase {
+// "Error to write linearization table." and the advice after it, as the user sees it.
+const std::u16string kTableNotWritten =
+    u"Error to write linearization table. Touches may land far from the pen until the "
+    u"controller is plugged in again, which brings back the table saved in its flash. "
+    u"Then press Canel.";
+
+struct WriteCase {
   const char* name;
-  std::map<BYTE, std::set<int>> refuseSetComings;
+  std::set<std::string> silent;
   int refuseSetIndex;
-  bool answerGet;
-  std::u16string message;
-  bool oldTableKept;
+  std::vector<std::string> commands;  // from the ninth target on
+  int newParameters;                  // 0x00 up to here hold the new table, the rest the old
 };
 
-void PrintTo(const FailedWriteCase& c, std::ostream* os) {
+void PrintTo(const WriteCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// A table not written whole is never offered for the flash: the user is told, and only
-// "Canel" is offered, over the table the controller held before.
-class FailedWriteTest : public CalibrationRunTest,
-                        public ::testing::WithParamInterface<FailedWriteCase> {};
+std::vector<std::string> Repeated(const char* command, int times) {
+  return std::vector<std::string>(times, command);
+}
 
-TEST_P(FailedWriteTest, TellsTheUserAndOffersOnlyCanel) {
-  const FailedWriteCase& c = GetParam();
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The write is R, then SP in ascending order up to the first parameter not acknowledged;
+// nothing is read back. A table not written whole is reported and never offered for the
+// flash: only "Canel" is, and it sends "R" alone.
+class TableWriteTest : public CalibrationRunTest,
+                       public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(TableWriteTest, WritesInOrderAndOffersSaveOnlyForAWholeTable) {
+  const WriteCase& c = GetParam();
   StartRun();
   HoldPreviousTable(*fake);
-  fake->refuseSetComings = c.refuseSetComings;
+  fake->silent = c.silent;
   fake->refuseSetIndex = c.refuseSetIndex;
-  if (!c.answerGet) fake->silent = {"GP"};
+  const bool whole = c.newParameters == 50;
   MessageBoxWatcher watcher(u"Save");
-  CalibrateAllTargets();
-  EXPECT_EQ(watcher.text(), c.message);
-  EXPECT_FALSE(watcher.sawForbiddenWindow());
-  EXPECT_EQ(CalibrationState.saveButton, nullptr);
-  EXPECT_FALSE(ce::windows::exists(u"Save"));
-  EXPECT_TRUE(IsWindow(CalibrationState.cancelButton));
-  if (c.oldTableKept) {
-    for (int p = 0; p < 50; ++p) {
-      EXPECT_EQ(fake->parameters[static_cast<BYTE>(p)], PreviousTableValue(p)) << "parameter " << p;
-    }
-  }
   size_t before = fake->calls.size();
+  CalibrateAllTargets();
+  EXPECT_EQ(watcher.text(), whole ? u"" : kTableNotWritten);
+  // The message comes before the buttons, so that none can be pressed under it.
+  if (!whole) {
+    EXPECT_FALSE(watcher.sawForbiddenWindow());
+  }
+  EXPECT_EQ(CommandsSince(before), c.commands);
+  for (int p = 0; p < 50; ++p) {
+    const CalibrationPoint& entry = CalibrationState.points[p / 2];
+    WORD written = static_cast<WORD>(p % 2 == 0 ? entry.x : entry.y);
+    EXPECT_EQ(fake->parameters[static_cast<BYTE>(p)],
+              p < c.newParameters ? written : PreviousTableValue(p))
+        << "parameter " << p;
+  }
+  EXPECT_TRUE(IsWindow(CalibrationState.cancelButton));
+  EXPECT_EQ(IsWindow(CalibrationState.saveButton), whole);
+  EXPECT_EQ(ce::windows::exists(u"Save"), whole);
+  if (whole) return;
+  before = fake->calls.size();
   SendMessageW(window, WM_COMMAND, IDC_CALIB_CANCEL, 0);
   EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+  EXPECT_EQ(CommandsSince(before), Repeated("R", c.silent.count("R") ? 4 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Utility, FailedWriteTest,
+    Utility, TableWriteTest,
     ::testing::Values(
-        FailedWriteCase{"WriteFailsAt10",
-                        {{0x10, {1, 2, 3, 4}}},
-                        -1,
-                        true,
-                        u"Error to write linearization table.",
-                        true},
-        FailedWriteCase{
-            "OldTableUnread", {}, -1, false, u"Error to write linearization table.", true},
-        FailedWriteCase{
-            "PutBackFails", {}, 0x10, true, u"Error to restore linearization table.", false}),
+        // A controller that did not take "R" gets the writes all the same.
+        WriteCase{"RNotTaken", {"R"}, -1, Joined({Repeated("R", 4), Repeated("SP", 50)}), 50},
+        WriteCase{
+            "FailsAt10", {}, 0x10, Joined({{"R"}, Repeated("SP", 0x10), Repeated("SP", 4)}), 0x10},
+        WriteCase{
+            "NothingAnswers", {"R", "SP"}, -1, Joined({Repeated("R", 4), Repeated("SP", 4)}), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,8 +28,7 @@ void Receive(const std::vector<BYTE>& report) {
   controller.answerPending = !controller.silent.count(controller.lastCommand);
   if (controller.lastCommand == "SP" && report.size() >= 11) {
     BYTE index = static_cast<BYTE>(DecodeHexDigits(report.data() + 5, 2));
-    int coming = ++controller.setComings[index];
-    if (index == controller.refuseSetIndex || controller.refuseSetComings[index].count(coming)) {
+    if (index == controller.refuseSetIndex) {
       controller.answerPending = false;
     } else if (controller.answerPending) {
       controller.parameters[index] = static_cast<WORD>(DecodeHexDigits(report.data() + 7, 4));

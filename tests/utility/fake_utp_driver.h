@@ -29,10 +29,6 @@ struct FakeUtpController {
   std::set<std::string> silent;
   // "SP" of this index is never answered (-1: none).
   int refuseSetIndex = -1;
-  // "SP" of an index is not answered when it comes for one of these times, counted from 1:
-  // {0x10, {1, 2, 3, 4}} fails the first exchange of parameter 0x10 and no later one.
-  std::map<BYTE, std::set<int>> refuseSetComings;
-  std::map<BYTE, int> setComings;
   // Parameter values: "GP" answers from here, "SP" stores here.
   std::map<BYTE, WORD> parameters;
   // While in raw mode (after an answered "CR", until "R"), each read without a pending

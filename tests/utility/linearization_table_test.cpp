@@ -1,9 +1,4 @@
-// The 5 x 5 table from the nine averages, its write as parameters 0x00..0x31, and the
-// replacement that puts the old table back when the write fails.
-#include <cstdio>
-#include <map>
-#include <set>
-
+// The 5 x 5 table from the nine averages and its write as parameters 0x00..0x31.
 #include "calibration_test_support.h"
 #include "command_client.h"
 #include "linearization_table.h"
@@ -117,9 +112,7 @@ LinearizationTable& BuiltTable() {
 TEST_F(WriteTableTest, FiftyParametersInAscendingOrder) {
   FakeUtpController& fake = PlugFakeController();
   LinearizationTable& t = BuiltTable();
-  int sent = 0;
-  EXPECT_EQ(WriteLinearizationTable(t, sent), 1);
-  EXPECT_EQ(sent, 50);
+  EXPECT_EQ(WriteLinearizationTable(t), 1);
   std::vector<int> indices;
   for (const FakeUtpCall& call : fake.calls) {
     if (call.code != 13) continue;
@@ -142,17 +135,14 @@ TEST_F(WriteTableTest, EntryOneYOf2047GoesToParameter03) {
   FakeUtpController& fake = PlugFakeController();
   LinearizationTable t = {};
   t[1].y = 2047;
-  int sent = 0;
-  EXPECT_EQ(WriteLinearizationTable(t, sent), 1);
+  EXPECT_EQ(WriteLinearizationTable(t), 1);
   EXPECT_EQ(fake.calls[3 * 2].input, Bytes("01 0A 01 53 50 30 33 30 37 46 46 0D"));
 }
 
 TEST_F(WriteTableTest, StopsAtTheFirstParameterNotAcknowledged) {
   FakeUtpController& fake = PlugFakeController();
   fake.refuseSetIndex = 0x10;
-  int sent = 0;
-  EXPECT_EQ(WriteLinearizationTable(BuiltTable(), sent), 0);
-  EXPECT_EQ(sent, 0x11);
+  EXPECT_EQ(WriteLinearizationTable(BuiltTable()), 0);
   std::vector<int> indices;
   for (const FakeUtpCall& call : fake.calls) {
     if (call.code == 13) indices.push_back(ParseHexDigits(&call.input[5], 2));
@@ -163,107 +153,5 @@ TEST_F(WriteTableTest, StopsAtTheFirstParameterNotAcknowledged) {
   EXPECT_EQ(indices, expected);
   EXPECT_EQ(fake.parameters.count(0x11), 0u);
 }
-
-// "GP00" for a "GP" of parameter 0x00, "SP10" for an "SP" of 0x10, in order.
-std::vector<std::string> ParameterCommands(const FakeUtpController& fake) {
-  std::vector<std::string> out;
-  for (const FakeUtpCall& call : fake.calls) {
-    if (call.code == 13 && call.input.size() >= 7) {
-      out.push_back(CommandLetters(call.input) +
-                    std::string(call.input.begin() + 5, call.input.begin() + 7));
-    }
-  }
-  return out;
-}
-
-// "SP" of parameters first..last, each `times` times.
-std::vector<std::string> Sets(int first, int last, int times = 1) {
-  std::vector<std::string> out;
-  char text[8];
-  for (int p = first; p <= last; ++p) {
-    std::snprintf(text, sizeof text, "SP%02X", p);
-    out.insert(out.end(), times, text);
-  }
-  return out;
-}
-
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> out;
-  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-std::vector<std::string> AllGets() {
-  std::vector<std::string> out;
-  for (std::string sp : Sets(0x00, 0x31)) out.push_back("GP" + sp.substr(2));
-  return out;
-}
-
-struct ReplaceCase {
-  const char* name;
-  std::map<BYTE, std::set<int>> refuseSetComings;
-  bool answerGet;
-  TableWriteResult result;
-  std::vector<std::string> commands;
-  std::set<int> newParameters;  // left holding the new table's value; the rest the old one
-};
-
-void PrintTo(const ReplaceCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-std::set<int> Range(int first, int last) {
-  std::set<int> out;
-  for (int p = first; p <= last; ++p) out.insert(p);
-  return out;
-}
-
-class ReplaceTableTest : public UtilityTest, public ::testing::WithParamInterface<ReplaceCase> {};
-
-TEST_P(ReplaceTableTest, LeavesTheNewTableOrTheOldOne) {
-  const ReplaceCase& c = GetParam();
-  FakeUtpController& fake = PlugFakeController();
-  HoldPreviousTable(fake);
-  fake.refuseSetComings = c.refuseSetComings;
-  if (!c.answerGet) fake.silent = {"GP"};
-  const LinearizationTable& t = BuiltTable();
-  EXPECT_EQ(ReplaceLinearizationTable(t), c.result);
-  EXPECT_EQ(ParameterCommands(fake), c.commands);
-  for (int p = 0; p < 50; ++p) {
-    WORD expected = c.newParameters.count(p)
-                        ? static_cast<WORD>(p % 2 == 0 ? t[p / 2].x : t[p / 2].y)
-                        : PreviousTableValue(p);
-    EXPECT_EQ(fake.parameters[static_cast<BYTE>(p)], expected) << "parameter " << p;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Utility, ReplaceTableTest,
-    ::testing::Values(
-        ReplaceCase{"Written",
-                    {},
-                    true,
-                    TABLE_WRITTEN,
-                    Joined({AllGets(), Sets(0x00, 0x31)}),
-                    Range(0x00, 0x31)},
-        // Parameters 0x00..0x0F taken, 0x10 not acknowledged: 0x00..0x10 go back.
-        ReplaceCase{"WriteFailsAt10",
-                    {{0x10, {1, 2, 3, 4}}},
-                    true,
-                    TABLE_NOT_WRITTEN,
-                    Joined({AllGets(), Sets(0x00, 0x0F), Sets(0x10, 0x10, 4), Sets(0x00, 0x10)}),
-                    {}},
-        // Without the old table nothing is written.
-        ReplaceCase{
-            "OldTableUnread", {}, false, TABLE_NOT_WRITTEN, {"GP00", "GP00", "GP00", "GP00"}, {}},
-        // Parameter 0x05 does not go back; the put-back goes on with 0x06..0x10.
-        ReplaceCase{"PutBackFailsAt05",
-                    {{0x10, {1, 2, 3, 4}}, {0x05, {2, 3, 4, 5}}},
-                    true,
-                    TABLE_DAMAGED,
-                    Joined({AllGets(), Sets(0x00, 0x0F), Sets(0x10, 0x10, 4), Sets(0x00, 0x04),
-                            Sets(0x05, 0x05, 4), Sets(0x06, 0x10)}),
-                    {0x05}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "lines/trace_watch.h"
+
+#include <variant>
+
+namespace ce::cesim {
+namespace {
+
+bool answers(const ce::trace::Line& line, std::string_view text) {
+  return line.kind != "scenario" && line.text.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TraceWatch::TraceWatch(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (seen_.emplace(text, false).second) pending_.push_back(text);
+  }
+  removeSink_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
+}
+
+TraceWatch::~TraceWatch() {
+  removeSink_();
+}
+
+std::vector<std::string> TraceWatch::expectedIn(const ce::scenario::Script& script) {
+  std::vector<std::string> texts;
+  for (const ce::scenario::Line& line : script.lines) {
+    if (auto* expect = std::get_if<ce::scenario::ExpectTrace>(&line.command))
+      texts.push_back(expect->text);
+  }
+  return texts;
+}
+
+void TraceWatch::take(const ce::trace::Line& line) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(pending_, [&](const std::string& text) {
+    if (!answers(line, text)) return false;
+    seen_[text] = true;
+    return true;
+  });
+}
+
+ce::trace::Search TraceWatch::seen(const std::string& text) const {
+  {
+    std::lock_guard lock(mutex_);
+    auto watched = seen_.find(text);
+    if (watched != seen_.end()) return {watched->second, false};
+  }
+  return ce::trace::search([&](const ce::trace::Line& line) { return answers(line, text); });
+}
+
+}  // namespace ce::cesim
