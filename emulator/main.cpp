@@ -11,6 +11,7 @@
 #include "person/desktop_window.h"
 #include "machine/device_power.h"
 #include "options.h"
+#include "output_paths.h"
 #include "runner.h"
 #include "script/scenario_file.h"
 #include "script/scenario_parser.h"
@@ -84,6 +85,11 @@ int run(int argc, char** argv) {
     if (!error.empty()) return fail(error);
   }
 
+  // Before anything is written: no file of the run may be written over by another.
+  const RunFiles runFiles(options);
+  if (error = runFiles.collision(); !error.empty()) return fail(error);
+  if (error = checkLineOutputs(script, runFiles, options.out); !error.empty()) return fail(error);
+
   std::error_code ec;
   if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
       !std::filesystem::create_directories(options.out, ec)) {
@@ -91,17 +97,21 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   SessionRecorder recorder;
   if (options.record &&
       !recorder.open(*options.record, commandLine(argc, argv), replayCommand(options), error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
-  PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
   Session session(device.state.path(), options.out, controller, traceWatch);
   if (options.record) session.recorder = &recorder;
+  session.runFiles = &runFiles;
   auto end = [&](int status) {
     if (std::string problem; !recorder.good(problem)) {
       std::fprintf(stderr, "%s\n", problem.c_str());
@@ -116,7 +126,7 @@ int run(int argc, char** argv) {
   });
   onStopSignal([&](int signal) {
     const std::string where = session.position.get();
-    std::fprintf(stderr, "cesim: stopped by %s%s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+    std::fprintf(stderr, "cesim: stopped by %s%s\n", stopSignalName(signal),
                  where.empty() ? "" : (" at " + where).c_str());
     leave(end(128 + signal));
   });

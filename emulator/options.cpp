@@ -136,6 +136,12 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     } else if (name == "--console") {
       if (!flag(options.console)) return false;
     } else if (name == "--record") {
+      if (*v == "-") {
+        error =
+            "cesim: --record needs a file: a recording named \"-\" would be read from standard "
+            "input when it is replayed";
+        return false;
+      }
       options.record = *v;
     } else if (name == "--help" || name == "-h") {
       options.help = true;

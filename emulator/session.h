@@ -13,6 +13,7 @@
 #include "machine/controller.h"
 #include "person/person_pen.h"
 #include "lines/trace_watch.h"
+#include "output_paths.h"
 
 namespace ce::cesim {
 
@@ -35,6 +36,8 @@ struct AccuracyResult {
   std::vector<AccuracyPoint> points;
   AccuracyStats stats;
   std::optional<AffineReference> reference;  // only with a table written
+  // How many touches landed on which windows, when any did; the first line the count.
+  std::vector<std::string> touchedWindows;
 };
 
 // How the report and its pictures name a result.
@@ -80,11 +83,18 @@ struct Session {
   const TraceWatch& traceWatch;            // the texts of the scenario's `expect trace` lines
   Position position;
   SessionRecorder* recorder = nullptr;  // --record
+  const RunFiles* runFiles = nullptr;   // what `shot` and `report` must not write over
 };
 
 // Where a line writes FILE: relative names land in the output folder.
 inline std::filesystem::path outputFile(const Session& s, const std::string& file) {
   return s.outDir / file;
+}
+
+// Why `command` must not write `file` (it is the trace, the scenario, ...); empty when it may.
+inline std::string overwritesRunFile(const Session& s, const std::string& command,
+                                     const std::filesystem::path& file) {
+  return s.runFiles ? s.runFiles->refusal(command, file) : std::string();
 }
 
 }  // namespace ce::cesim

@@ -15,12 +15,6 @@ WORD RightClickMode = 0;
 
 namespace {
 
-void CloseDevice() {
-  if (DeviceHandle == INVALID_HANDLE_VALUE) return;
-  CloseHandle(DeviceHandle);
-  DeviceHandle = INVALID_HANDLE_VALUE;
-}
-
 int RunMessageLoop() {
   HACCEL accelerators = LoadAcceleratorsW(ProgramInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   MSG msg = {};
@@ -37,14 +31,9 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
-  if (DeviceHandle == INVALID_HANDLE_VALUE) {
-    HANDLE device =
-        CreateFileW(TEXT("UTP1:"), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
-      ShowError(TEXT("Error to open front panel driver"), TEXT("ERROR"));
-      return 0;
-    }
-    DeviceHandle = device;
+  if (DeviceHandle == INVALID_HANDLE_VALUE && !OpenDevice()) {
+    ShowError(TEXT("Error to open front panel driver"), TEXT("ERROR"));
+    return 0;
   }
   if (!GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode)) {
     ShowError(TEXT("Error to get right mode"), TEXT("ERROR"));
@@ -118,6 +107,8 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 void StartCalibration() {
+  // A controller unplugged and plugged in again since the last exchange is reached anew.
+  ReopenLostDevice();
   CalibrationState.active = 1;
   CalibrationState.pointCount = CALIBRATION_TARGETS;
   CalibrationState.currentPoint = 0;
@@ -142,6 +133,7 @@ void OpenFreeDraw() {
 }
 
 void ToggleRightClick(HWND dialog) {
+  ReopenLostDevice();
   bool wanted = SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_GETCHECK, 0, 0) == BST_CHECKED;
   SetParameter(UTP_PARAM_ENABLE_RIGHT, wanted ? 1 : 0);
   GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode);

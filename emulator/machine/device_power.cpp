@@ -15,13 +15,12 @@ constexpr const char* kHiveFile = "registry.reg";
 }
 
 bool powerOn(const Options& options, PoweredDevice& device, std::string& error) {
-  if (options.trace && !device.trace.open(*options.trace, error)) return false;
   std::error_code ec;
   if (!std::filesystem::is_directory(options.image, ec)) {
     error = "cesim: no image folder " + options.image.string();
     return false;
   }
-  if (!device.state.prepare(options.state, error)) return false;
+  if (options.trace && !device.trace.open(*options.trace, error)) return false;
 
   ce::sched::Settings clock;
   clock.clock = options.clock == ClockChoice::realTime ? ce::sched::ClockKind::realTime

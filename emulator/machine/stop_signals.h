@@ -1,11 +1,13 @@
-// SIGINT and SIGTERM end cesim cleanly: the trace and capture flushed, a temporary state
-// folder removed, status 128 + the signal's number.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) end cesim cleanly: the trace and capture
+// flushed, a temporary state folder removed, status 128 + the signal's number.
 #pragma once
 #include <functional>
 
 namespace ce::cesim {
 
-// Before any thread starts: every thread of the process leaves the two signals to one
+// "SIGINT", "SIGTERM", "SIGHUP (the terminal closed)", for the message.
+const char* stopSignalName(int signal);
+// Before any thread starts: every thread of the process leaves these signals to one
 // host thread that waits for them.
 void holdStopSignals();
 // Starts that thread; `stop` runs on it with the signal's number and must not return.

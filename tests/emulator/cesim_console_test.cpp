@@ -94,17 +94,40 @@ TEST_F(CesimConsole, AFailedExpectSaysWhatItFoundAndTheEndOfTheInputEndsWithZero
   EXPECT_EQ(waitFor(pid_, 60), 0) << readFile(path("err.txt"));
 }
 
-TEST_F(CesimConsole, SigintEndsCleanlyWithItsStatus) {
+struct StopSignal {
+  int signal;
+  int status;
+  const char* named;
+};
+
+void PrintTo(const StopSignal& s, std::ostream* os) {
+  *os << s.named;
+}
+
+class CesimConsoleStops : public CesimConsole, public testing::WithParamInterface<StopSignal> {};
+
+// A signal ends the run cleanly: its own status and message, the trace kept, the temporary
+// state folder gone. SIGHUP is a closed terminal.
+TEST_P(CesimConsoleStops, CleanlyWithTheSignalsStatus) {
   start();
   type("plug 7643 1");
   type("wait 600000");
   ASSERT_GT(pid_, 0);
-  kill(pid_, SIGINT);
-  EXPECT_EQ(waitFor(pid_, 60), 130);
-  EXPECT_EQ(readFile(path("err.txt")), "cesim: stopped by SIGINT at console:2\n");
+  kill(pid_, GetParam().signal);
+  EXPECT_EQ(waitFor(pid_, 60), GetParam().status);
+  EXPECT_EQ(readFile(path("err.txt")),
+            std::string("cesim: stopped by ") + GetParam().named + " at console:2\n");
   EXPECT_TRUE(std::filesystem::is_empty(path("tmp"))) << "a state folder was left";
   EXPECT_NE(readFile(path("t.txt")).find("\tusb\tplug 7643:0001"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CesimConsoleStops,
+                         testing::Values(StopSignal{SIGINT, 130, "SIGINT"},
+                                         StopSignal{SIGTERM, 143, "SIGTERM"},
+                                         StopSignal{SIGHUP, 129, "SIGHUP (the terminal closed)"}),
+                         [](const testing::TestParamInfo<StopSignal>& info) {
+                           return std::string(info.param.named).substr(0, 6);
+                         });
 
 TEST_F(CesimConsole, AScenarioThatFailedKeepsItsStatusAfterTheConsole) {
   write("s.cesim", "expect window Never\n");

@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "cesim: --console reads standard input itself: give the scenario as a file"},
         BadArgs{{"s", "--record", "r.cesim"},
                 "cesim: --record records what a person does: it needs --window or --console"},
+        BadArgs{{"--console", "--record", "-"},
+                "cesim: --record needs a file: a recording named \"-\" would be read from "
+                "standard input when it is replayed"},
         BadArgs{{"s", "--clock", "real", "--schedule-seed", "7"},
                 "cesim: --schedule-seed needs the virtual clock: on the real clock the host "
                 "decides which thread runs"},
