@@ -1,6 +1,6 @@
 # 32-bit ARM (hard float) with Debian's cross compiler (gcc-arm-linux-gnueabihf,
 # g++-arm-linux-gnueabihf); tests run under qemu-user with the cross libraries as its root:
-# cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCE_CORE_ONLY=ON
+# cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-armhf.cmake -DCE_PARTS=core
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CE_ARMHF_ROOT /usr/arm-linux-gnueabihf)

@@ -1,5 +1,6 @@
 # 32-bit x86 with the host's gcc and Debian's multilib support (gcc-12-multilib,
-# g++-12-multilib): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i386.cmake -DCE_CORE_ONLY=ON
+# g++-12-multilib), the graphical half's libraries from Debian's i386 architecture
+# (libpng-dev:i386, ...): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i386.cmake -DCE_PARTS=package
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
@@ -20,3 +21,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config reads only the target's .pc files.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)

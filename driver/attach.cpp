@@ -48,9 +48,9 @@ BOOL UTPCUSB::Activate(LPCUSB_FUNCS funcs) {
 }
 
 extern "C" BOOL USBDeviceAttach(USB_HANDLE hDevice, LPCUSB_FUNCS lpUsbFuncs,
-                                LPCUSB_INTERFACE lpInterface, LPCWSTR szUniqueDriverId,
-                                LPBOOL fAcceptControl, LPCUSB_DRIVER_SETTINGS lpDriverSettings,
-                                DWORD dwUnused) {
+                                LPCUSB_INTERFACE lpInterface, LPCWSTR /*szUniqueDriverId*/,
+                                LPBOOL fAcceptControl, LPCUSB_DRIVER_SETTINGS /*lpDriverSettings*/,
+                                DWORD /*dwUnused*/) {
   if (fAcceptControl != nullptr) *fAcceptControl = FALSE;
   const DWORD count = gAttachCount.fetch_add(1) + 1;
   NKDbgPrintfW(TEXT("TAVRIN: Had UTPCUSB instance %d  %X...\r\n"), count, Low32(lpInterface));
@@ -97,8 +97,8 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE hDevice, LPCUSB_FUNCS lpUsbFuncs,
   return TRUE;
 }
 
-BOOL CALLBACK OnDeviceNotification(LPVOID instance, DWORD code, LPDWORD* info1, LPDWORD* info2,
-                                   LPDWORD* info3, LPDWORD* info4) {
+BOOL CALLBACK OnDeviceNotification(LPVOID instance, DWORD code, LPDWORD*, LPDWORD*, LPDWORD*,
+                                   LPDWORD*) {
   if (code != USB_CLOSE_DEVICE) return FALSE;
   DestroyInstance(static_cast<UTPCUSB*>(instance));
   return TRUE;

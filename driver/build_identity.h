@@ -9,9 +9,10 @@
 #define TAVRIN_STRINGIZE_(x) #x
 #define TAVRIN_STRINGIZE(x) TAVRIN_STRINGIZE_(x)
 
-#define TAVRIN_CLIENT_NAME u"UTPSTRM"
+#define TAVRIN_CLIENT_NAME TEXT("UTPSTRM")
 
 // "\Drivers\USB\LoadClients\<vendor>_<product>\Default\Default\UTPSTRM", IDs in decimal.
-#define TAVRIN_CLIENT_KEY                                                                   \
-  u"\\Drivers\\USB\\LoadClients\\" TAVRIN_STRINGIZE(TAVRIN_VENDOR_ID) "_" TAVRIN_STRINGIZE( \
-      TAVRIN_PRODUCT_ID) "\\Default\\Default\\UTPSTRM"
+#define TAVRIN_CLIENT_KEY               \
+  TEXT("\\Drivers\\USB\\LoadClients\\") \
+  TAVRIN_STRINGIZE(TAVRIN_VENDOR_ID)    \
+  "_" TAVRIN_STRINGIZE(TAVRIN_PRODUCT_ID) "\\Default\\Default\\UTPSTRM"

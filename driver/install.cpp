@@ -14,10 +14,10 @@ Function Lookup(HMODULE module, LPCWSTR name) {
 }  // namespace
 
 extern "C" BOOL USBInstallDriver(LPCWSTR szDriverLibFile) {
-  HMODULE usbd = LoadLibraryW(u"USBD.DLL");
+  HMODULE usbd = LoadLibraryW(TEXT("USBD.DLL"));
   if (usbd == nullptr) return FALSE;
-  auto registerId = Lookup<LPREGISTER_CLIENT_DRIVER_ID>(usbd, u"RegisterClientDriverID");
-  auto registerSettings = Lookup<LPREGISTER_CLIENT_SETTINGS>(usbd, u"RegisterClientSettings");
+  auto registerId = Lookup<LPREGISTER_CLIENT_DRIVER_ID>(usbd, TEXT("RegisterClientDriverID"));
+  auto registerSettings = Lookup<LPREGISTER_CLIENT_SETTINGS>(usbd, TEXT("RegisterClientSettings"));
   if (registerId == nullptr || registerSettings == nullptr) {
     FreeLibrary(usbd);
     return FALSE;

@@ -2,10 +2,10 @@
 #pragma once
 #include <windows.h>
 
-#define TAVRIN_VALUE_ROTATION u"Rotation"
-#define TAVRIN_VALUE_REPORT_MODE u"ReportMode"
-#define TAVRIN_VALUE_HID_MODE u"HIDMode"
-#define TAVRIN_VALUE_ENABLE_RIGHT u"EnableRight"
+#define TAVRIN_VALUE_ROTATION TEXT("Rotation")
+#define TAVRIN_VALUE_REPORT_MODE TEXT("ReportMode")
+#define TAVRIN_VALUE_HID_MODE TEXT("HIDMode")
+#define TAVRIN_VALUE_ENABLE_RIGHT TEXT("EnableRight")
 
 // Writes `value` zero-extended as a REG_DWORD under the client key; false when the key
 // cannot be opened (the write itself is not checked).

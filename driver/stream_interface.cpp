@@ -18,7 +18,7 @@ DWORD NotSupported() {
 }
 }  // namespace
 
-extern "C" DWORD UTP_Init(DWORD dwContext) {
+extern "C" DWORD UTP_Init(DWORD /*dwContext*/) {
   UTPCUSB* instance = AcquireInstance();
   // During activation the handle is not known yet.
   const DWORD context =
@@ -27,11 +27,11 @@ extern "C" DWORD UTP_Init(DWORD dwContext) {
   return context;
 }
 
-extern "C" BOOL UTP_Deinit(DWORD hDeviceContext) {
+extern "C" BOOL UTP_Deinit(DWORD /*hDeviceContext*/) {
   return TRUE;
 }
 
-extern "C" DWORD UTP_Open(DWORD hDeviceContext, DWORD access, DWORD share) {
+extern "C" DWORD UTP_Open(DWORD /*hDeviceContext*/, DWORD /*access*/, DWORD /*share*/) {
   UTPCUSB* instance = AcquireInstance();
   const DWORD context = instance != nullptr ? ActiveHandle(instance) : 0;
   ReleaseInstance(instance);
@@ -41,23 +41,23 @@ extern "C" DWORD UTP_Open(DWORD hDeviceContext, DWORD access, DWORD share) {
   return context;
 }
 
-extern "C" BOOL UTP_Close(DWORD hOpenContext) {
+extern "C" BOOL UTP_Close(DWORD /*hOpenContext*/) {
   return TRUE;
 }
 
-extern "C" DWORD UTP_Read(DWORD hOpenContext, LPVOID buffer, DWORD count) {
+extern "C" DWORD UTP_Read(DWORD /*hOpenContext*/, LPVOID /*buffer*/, DWORD /*count*/) {
   return NotSupported();
 }
 
-extern "C" DWORD UTP_Write(DWORD hOpenContext, LPCVOID buffer, DWORD count) {
+extern "C" DWORD UTP_Write(DWORD /*hOpenContext*/, LPCVOID /*buffer*/, DWORD /*count*/) {
   return NotSupported();
 }
 
-extern "C" DWORD UTP_Seek(DWORD hOpenContext, long amount, DWORD type) {
+extern "C" DWORD UTP_Seek(DWORD /*hOpenContext*/, long /*amount*/, DWORD /*type*/) {
   return NotSupported();
 }
 
-extern "C" BOOL UTP_IOControl(DWORD hOpenContext, DWORD code, PBYTE in, DWORD inLen, PBYTE out,
+extern "C" BOOL UTP_IOControl(DWORD /*hOpenContext*/, DWORD code, PBYTE in, DWORD inLen, PBYTE out,
                               DWORD outLen, PDWORD actualOut) {
   UTPCUSB* instance = AcquireInstance();
   // Until the attach has handed over the function table the stream device does not exist
@@ -72,6 +72,6 @@ extern "C" BOOL UTP_IOControl(DWORD hOpenContext, DWORD code, PBYTE in, DWORD in
   return result;
 }
 
-extern "C" void UTP_PowerUp(DWORD hDeviceContext) {}
+extern "C" void UTP_PowerUp(DWORD /*hDeviceContext*/) {}
 
-extern "C" void UTP_PowerDown(DWORD hDeviceContext) {}
+extern "C" void UTP_PowerDown(DWORD /*hDeviceContext*/) {}

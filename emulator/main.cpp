@@ -4,24 +4,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include <ce/entrance.h>
 #include <ce/scheduler.h>
 
+#include "lines/trace_watch.h"
+#include "machine/device_power.h"
+#include "machine/stop_signals.h"
+#include "options.h"
+#include "output_paths.h"
 #include "person/console.h"
 #include "person/desktop_window.h"
-#include "machine/device_power.h"
-#include "options.h"
+#include "person/recording_start.h"
+#include "person/session_recorder.h"
+#include "person/window_person.h"
 #include "runner.h"
 #include "script/scenario_file.h"
 #include "script/scenario_parser.h"
 #include "script/script_check.h"
-#include "person/session_recorder.h"
-#include "machine/stop_signals.h"
-#include "lines/trace_watch.h"
 
 namespace {
 
 using namespace ce::cesim;
+namespace sc = ce::scenario;
 
 // Leave without running static destructors: programs and driver threads of the device may
 // still run, and the device simply loses power.
@@ -46,20 +52,13 @@ int powerOffAfter(PoweredDevice& device, int status) {
   return status;
 }
 
-// How a recording was made, and the options its replay needs: the device's own.
-std::string commandLine(int argc, char** argv) {
-  std::string line = "cesim";
-  for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
-  return line;
-}
-
-std::string replayCommand(const Options& options) {
-  std::string line = "cesim --image " + options.image.string();
-  if (options.width != 640 || options.height != 480)
-    line += " --screen " + std::to_string(options.width) + "x" + std::to_string(options.height);
-  if (!options.taskbar) line += " --no-taskbar";
-  if (options.state) line += " --state " + options.state->string();
-  return line + " " + options.record->string() + "   (add expect lines to make it a test)";
+// A recorded session's desktop window: the script holds its inputs, or says it was open.
+bool windowLinesIn(const sc::Script& script, bool openOnly) {
+  for (const sc::Line& line : script.lines) {
+    const auto* input = std::get_if<sc::WindowInput>(&line.command);
+    if (input && (!openOnly || input->kind == sc::WindowInput::Kind::open)) return true;
+  }
+  return false;
 }
 
 int run(int argc, char** argv) {
@@ -74,15 +73,20 @@ int run(int argc, char** argv) {
     return kExitOk;
   }
 
-  ce::scenario::Script script;
+  sc::Script script;
   if (options.scenario) {
     std::string text;
     if (!readScenario(*options.scenario, text, error)) return fail(error);
     std::string fileName = *options.scenario == "-" ? "stdin" : *options.scenario;
-    if (!ce::scenario::parse(text, fileName, script, error)) return fail(error);
+    if (!sc::parse(text, fileName, script, error)) return fail(error);
     error = checkScript(script, options.width, options.height);
     if (!error.empty()) return fail(error);
   }
+
+  // Before anything is written: no file of the run may be written over by another.
+  const RunFiles runFiles(options);
+  if (error = runFiles.collision(); !error.empty()) return fail(error);
+  if (error = checkLineOutputs(script, runFiles, options.out); !error.empty()) return fail(error);
 
   std::error_code ec;
   if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
@@ -91,22 +95,29 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   SessionRecorder recorder;
   if (options.record &&
-      !recorder.open(*options.record, commandLine(argc, argv), replayCommand(options), error))
+      !startRecording(options, std::vector<std::string>(argv, argv + argc), recorder, error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
-  PoweredDevice device;
   if (!powerOn(options, device, error)) return powerOffAfter(device, fail(error));
   Controller controller;
   Session session(device.state.path(), options.out, controller, traceWatch);
   if (options.record) session.recorder = &recorder;
+  session.runFiles = &runFiles;
+  std::unique_ptr<WindowPerson> person;
+  std::unique_ptr<DesktopWindow> desktop;
   auto end = [&](int status) {
     if (std::string problem; !recorder.good(problem)) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       if (status == kExitOk) status = kExitExpectFailed;
     }
+    if (person && person->strayed() && status == kExitOk) status = kExitExpectFailed;
     return powerOffAfter(device, status);
   };
   // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
@@ -116,30 +127,48 @@ int run(int argc, char** argv) {
   });
   onStopSignal([&](int signal) {
     const std::string where = session.position.get();
-    std::fprintf(stderr, "cesim: stopped by %s%s\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+    std::fprintf(stderr, "cesim: stopped by %s%s\n", stopSignalName(signal),
                  where.empty() ? "" : (" at " + where).c_str());
     leave(end(128 + signal));
   });
+  onLibraryExit([&](int status) {
+    std::fprintf(stderr,
+                 "cesim: the window was lost to the desktop (its message above): the device is "
+                 "off, its trace, capture and recording kept\n");
+    leave(end(status));
+  });
 
-  std::atomic<bool> inScenario = true;
-  auto work = [&] {
-    int status = runScenario(session, script);
-    inScenario = false;
+  // The window's person: of the live window, or of a recorded session's window lines. The
+  // window closed ends the session, with the scenario's status once it has run.
+  if (options.window || windowLinesIn(script, false)) {
+    person = std::make_unique<WindowPerson>(session, [&] {
+      int status = session.scenarioStatus;
+      if (session.scenarioRunning) {
+        std::fprintf(stderr, "cesim: the window was closed at %s, before the scenario's end\n",
+                     session.position.get().c_str());
+        status = kExitWindowClosed;
+      }
+      if (desktop) desktop->close();
+      leave(end(status));
+    });
+    if (options.window || windowLinesIn(script, true)) person->open();
+    person->schedule(script);
+  }
+  if (options.window) {
+    desktop = std::make_unique<DesktopWindow>(session, *person);
+    if (!desktop->open(error)) return end(fail(error));
+  }
+
+  int status = runScenario(session, script);
+  if (!session.quit) {
     // The console follows a scenario that failed too, to look around; the failure stays.
     if (options.console) {
       const int console = runConsole(session, options.width, options.height, stdin);
       if (status == kExitOk) status = console;
+    } else if (person) {
+      person->finishScheduled();
+      if (options.window) ce::sched::sleep(ce::sched::kForeverMs);  // until the person closes it
     }
-    return status;
-  };
-  int status = kExitOk;
-  if (options.window) {
-    bool opened = false;
-    status = runDesktopWindow(session, {work, options.console, [&] { return inScenario.load(); }},
-                              error, opened);
-    if (!opened) return end(fail(error));
-  } else {
-    status = work();
   }
   return end(status);
 }

@@ -138,6 +138,12 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     } else if (name == "--console") {
       if (!flag(options.console)) return false;
     } else if (name == "--record") {
+      if (*v == "-") {
+        error =
+            "cesim: --record needs a file: a recording named \"-\" would be read from standard "
+            "input when it is replayed";
+        return false;
+      }
       options.record = *v;
     } else if (name == "--help" || name == "-h") {
       options.help = true;
@@ -156,13 +162,8 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     error = "cesim: expected a scenario file, - for standard input, --window or --console";
     return false;
   }
-  options.clock = clock.value_or(person ? ClockChoice::realTime : ClockChoice::virtualTime);
+  options.clock = clock.value_or(ClockChoice::virtualTime);
   const bool real = options.clock == ClockChoice::realTime;
-  if (person && !real) {
-    error = std::string("cesim: ") + (options.window ? "--window" : "--console") +
-            " needs the real clock: a person moves and types on host time";
-    return false;
-  }
   if (options.console && options.scenario == "-") {
     error = "cesim: --console reads standard input itself: give the scenario as a file";
     return false;
@@ -171,10 +172,11 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     error = "cesim: --record records what a person does: it needs --window or --console";
     return false;
   }
-  if (speedGiven && !real) {
+  if (speedGiven && !real && !person) {
     error =
-        "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
-        "time does not follow host time, and a run takes as long as the host needs";
+        "cesim: --speed needs a live session (--window, --console) or the real clock (--clock "
+        "real): a scenario alone on the virtual clock does not follow host time, and takes as "
+        "long as the host needs";
     return false;
   }
   if (options.scheduleStalls && !options.scheduleSeed) {

@@ -16,11 +16,11 @@ struct Options {
   int width = 640;
   int height = 480;
   bool taskbar = true;
-  ClockChoice clock = ClockChoice::virtualTime;  // real with --window or --console
-  double speed = 1;                              // real clock only
-  std::optional<uint64_t> scheduleSeed;          // virtual clock only
-  bool scheduleStalls = false;       // with the seed, stalls beyond the device's own timing too
-  std::optional<std::string> trace;  // "-": standard output
+  ClockChoice clock = ClockChoice::virtualTime;
+  double speed = 1;  // the real clock's, or the pace of a live session (--window, --console)
+  std::optional<uint64_t> scheduleSeed;  // virtual clock only
+  bool scheduleStalls = false;           // with the seed, stalls beyond the device's own timing
+  std::optional<std::string> trace;      // "-": standard output
   std::optional<std::filesystem::path> pcap;
   std::filesystem::path out;  // where `shot` and `report` put relative names; empty: here
   bool window = false;

@@ -2,17 +2,22 @@
 // controller and the person's pen on it, the panel chosen for the next plug and every
 // accuracy result so far.
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <ce/entrance.h>
+
 #include "report/accuracy_stats.h"
 #include "report/affine_fit.h"
 #include "machine/controller.h"
 #include "person/person_pen.h"
+#include "person/terminal.h"
 #include "lines/trace_watch.h"
+#include "output_paths.h"
 
 namespace ce::cesim {
 
@@ -35,6 +40,8 @@ struct AccuracyResult {
   std::vector<AccuracyPoint> points;
   AccuracyStats stats;
   std::optional<AffineReference> reference;  // only with a table written
+  // How many touches landed on which windows, when any did; the first line the count.
+  std::vector<std::string> touchedWindows;
 };
 
 // How the report and its pictures name a result.
@@ -80,11 +87,27 @@ struct Session {
   const TraceWatch& traceWatch;            // the texts of the scenario's `expect trace` lines
   Position position;
   SessionRecorder* recorder = nullptr;  // --record
+  const RunFiles* runFiles = nullptr;   // what `shot` and `report` must not write over
+  // Where the lines of the scenario's thread come in: typed at the console, or at the time
+  // of a recorded session's line.
+  ce::sched::Entrance lineEntrance{"the scenario's lines"};
+  Terminal terminal;  // standard output, with the console's prompt
+  bool quit = false;  // a `quit` line ended the run
+  // While the scenario's own lines run (not yet those of the person at the console), and
+  // how they ended.
+  std::atomic<bool> scenarioRunning{true};
+  std::atomic<int> scenarioStatus{0};
 };
 
 // Where a line writes FILE: relative names land in the output folder.
 inline std::filesystem::path outputFile(const Session& s, const std::string& file) {
   return s.outDir / file;
+}
+
+// Why `command` must not write `file` (it is the trace, the scenario, ...); empty when it may.
+inline std::string overwritesRunFile(const Session& s, const std::string& command,
+                                     const std::filesystem::path& file) {
+  return s.runFiles ? s.runFiles->refusal(command, file) : std::string();
 }
 
 }  // namespace ce::cesim

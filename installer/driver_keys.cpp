@@ -12,11 +12,11 @@ struct DriverKeyRow {
 };
 
 constexpr DriverKeyRow kDriverKeyRows[] = {
-    {7643, 1, u"%s\\1\\TAVRIN1.dll", 1},
-    {7165, 5480, u"%s\\2\\TAVRIN2.dll", 2},
+    {7643, 1, TEXT("%s\\1\\TAVRIN1.dll"), 1},
+    {7165, 5480, TEXT("%s\\2\\TAVRIN2.dll"), 2},
 };
 
-constexpr WCHAR kKeyFormat[] = u"Drivers\\USB\\LoadClients\\%d_%d\\Default\\Default\\UTPSTRM";
+constexpr WCHAR kKeyFormat[] = TEXT("Drivers\\USB\\LoadClients\\%d_%d\\Default\\Default\\UTPSTRM");
 
 // Default settings; the driver reads them at every attach.
 constexpr DWORD kRotation = 0;
@@ -82,15 +82,18 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
     // Deleting first brings back the defaults of every value; the key may not exist yet.
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyName);
 
-    WCHAR noClass[] = u"";
+    WCHAR noClass[] = TEXT("");
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, nullptr, &hKey,
                         &disposition) == ERROR_SUCCESS) {
       const bool written[] = {
-          setString(hKey, u"DLL", driverPath),          setString(hKey, u"Prefix", u"UTP"),
-          setDword(hKey, u"Index", row.index),          setDword(hKey, u"Rotation", kRotation),
-          setDword(hKey, u"ReportMode", kReportMode),   setDword(hKey, u"HIDMode", kHIDMode),
-          setDword(hKey, u"EnableRight", kEnableRight),
+          setString(hKey, TEXT("DLL"), driverPath),
+          setString(hKey, TEXT("Prefix"), TEXT("UTP")),
+          setDword(hKey, TEXT("Index"), row.index),
+          setDword(hKey, TEXT("Rotation"), kRotation),
+          setDword(hKey, TEXT("ReportMode"), kReportMode),
+          setDword(hKey, TEXT("HIDMode"), kHIDMode),
+          setDword(hKey, TEXT("EnableRight"), kEnableRight),
       };
       for (bool ok : written) allWritten = allWritten && ok;
     } else {

@@ -8,7 +8,7 @@ END_MESSAGE_MAP()
 CInstallerApp theApp;
 
 BOOL CInstallerApp::InitInstance() {
-  SetRegistryKey(u"Local AppWizard-Generated Applications");
+  SetRegistryKey(TEXT("Local AppWizard-Generated Applications"));
 
   CInstallerDlg dlg;
   m_pMainWnd = &dlg;

@@ -11,8 +11,8 @@ bool GetProgramFolder(WCHAR (&path)[MAX_PATH]) {
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   for (DWORD i = length; i-- > 0;) {
-    if (path[i] == u'\\') {
-      path[i] = u'\0';
+    if (path[i] == TEXT('\\')) {
+      path[i] = TEXT('\0');
       return true;
     }
   }
@@ -39,5 +39,6 @@ BOOL CInstallerDlg::OnInitDialog() {
 void CInstallerDlg::OnInstall() {
   WCHAR folder[MAX_PATH];
   bool installed = GetProgramFolder(folder) && RegisterDriverKeys(folder, m_hKey);
-  MessageBox(installed ? u"Driver Install Success!" : u"Driver Install Failed!", nullptr, MB_OK);
+  MessageBox(installed ? TEXT("Driver Install Success!") : TEXT("Driver Install Failed!"), nullptr,
+             MB_OK);
 }

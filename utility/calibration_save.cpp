@@ -33,8 +33,8 @@ void FinishCalibration(HWND window) {
   int h = ScreenHeight();
   // Only a table written whole may go into the flash.
   s.saveButton =
-      written ? CreateChildButton(window, u"Save", IDC_CALIB_SAVE, w - 130, h - 50) : nullptr;
-  s.cancelButton = CreateChildButton(window, u"Canel", IDC_CALIB_CANCEL, w - 130, h - 90);
+      written ? CreateChildButton(window, TEXT("Save"), IDC_CALIB_SAVE, w - 130, h - 50) : nullptr;
+  s.cancelButton = CreateChildButton(window, TEXT("Canel"), IDC_CALIB_CANCEL, w - 130, h - 90);
 }
 
 void CloseCalibration(HWND window, BOOL save) {

@@ -77,7 +77,7 @@ void RegisterCalibrationClass(HINSTANCE instance) {
   wc.lpfnWndProc = CalibrationWndProc;
   wc.hInstance = instance;
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = u"Calibration";
+  wc.lpszClassName = TEXT("Calibration");
   // Fails from the second run on, when the class exists already.
   RegisterClassW(&wc);
 }
@@ -92,8 +92,8 @@ int CreateCalibrationWindow(HINSTANCE instance) {
   s.packetPos = 0;
   for (CalibrationPoint& p : s.points) p = {0, 0};
   s.sampleCount = 0;
-  s.window = CreateWindowExW(0, u"Calibration", u"Calibration", WS_VISIBLE, 0, 0, w, h, nullptr,
-                             nullptr, instance, nullptr);
+  s.window = CreateWindowExW(0, TEXT("Calibration"), TEXT("Calibration"), WS_VISIBLE, 0, 0, w, h,
+                             nullptr, nullptr, instance, nullptr);
   if (s.window == nullptr) return 0;
   ShowWindow(s.window, SW_SHOW);
   SetForegroundWindow(s.window);

@@ -24,6 +24,9 @@ constexpr Exchange kPlExchange = {200, 10, ReplyTest::acknowledgement};
 constexpr Exchange kSetExchange = {50, 10, ReplyTest::acknowledgement};
 constexpr Exchange kGetExchange = {50, 10, ReplyTest::value};
 
+// A control call on DeviceHandle failed: its driver has gone.
+bool DeviceLost = false;
+
 bool DeviceOpen() {
   return DeviceHandle != INVALID_HANDLE_VALUE;
 }
@@ -54,6 +57,27 @@ bool RunCommand(const char* letters, const Exchange& exchange) {
 
 HANDLE DeviceHandle = INVALID_HANDLE_VALUE;
 
+BOOL OpenDevice() {
+  HANDLE device =
+      CreateFileW(TEXT("UTP1:"), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE || device == nullptr) return FALSE;
+  DeviceHandle = device;
+  DeviceLost = false;
+  return TRUE;
+}
+
+void CloseDevice() {
+  if (DeviceHandle != INVALID_HANDLE_VALUE) CloseHandle(DeviceHandle);
+  DeviceHandle = INVALID_HANDLE_VALUE;
+  DeviceLost = false;
+}
+
+void ReopenLostDevice() {
+  if (DeviceOpen() && !DeviceLost) return;
+  CloseDevice();
+  OpenDevice();
+}
+
 BOOL SendCommandPayload(const BYTE* payload, DWORD length) {
   if (length > kMaxPayload) return FALSE;
   CommandReport report = {};
@@ -63,8 +87,10 @@ BOOL SendCommandPayload(const BYTE* payload, DWORD length) {
   if (!DeviceOpen()) return FALSE;
   BYTE written = 0;
   DWORD returned = 0;
-  return DeviceIoControl(DeviceHandle, UTP_CODE_SEND_COMMAND, &report, length + 2, &written,
-                         sizeof written, &returned, nullptr);
+  BOOL sent = DeviceIoControl(DeviceHandle, UTP_CODE_SEND_COMMAND, &report, length + 2, &written,
+                              sizeof written, &returned, nullptr);
+  if (!sent) DeviceLost = true;
+  return sent;
 }
 
 DWORD ReadReplyPayload(BYTE* buffer, DWORD capacity) {
@@ -72,6 +98,7 @@ DWORD ReadReplyPayload(BYTE* buffer, DWORD capacity) {
   DWORD returned = 0;
   if (!DeviceIoControl(DeviceHandle, UTP_CODE_READ_REPLY, nullptr, 0, buffer, capacity, &returned,
                        nullptr)) {
+    DeviceLost = true;
     return 0;
   }
   // Never report more bytes than the buffer holds, whatever the driver claims.

@@ -6,6 +6,15 @@
 // The stream device "UTP1:"; INVALID_HANDLE_VALUE until WinMain opens it.
 extern HANDLE DeviceHandle;
 
+// Opens "UTP1:" into DeviceHandle; FALSE when there is none.
+BOOL OpenDevice();
+void CloseDevice();
+// On a driver that is there, codes 13 and 14 never fail as the utility calls them: a failed
+// call means the driver behind the handle has gone (the controller was unplugged). Then this
+// opens "UTP1:" again, so that a controller plugged in again works without a restart of
+// the program; otherwise, and while the device is open, it does nothing.
+void ReopenLostDevice();
+
 // Wraps up to 12 payload bytes into a command report and passes it with code 13.
 // Returns the control call's result; 0 when refused or the device is not open.
 BOOL SendCommandPayload(const BYTE* payload, DWORD length);

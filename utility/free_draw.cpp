@@ -32,7 +32,7 @@ void OnCreate(HWND window) {
   int h = ScreenHeight();
   // The window opens also when its button cannot be made.
   FreeDrawState.quitButton =
-      CreateChildButton(window, u"Quit", IDC_FREE_DRAW_QUIT, w - 130, h - 90);
+      CreateChildButton(window, TEXT("Quit"), IDC_FREE_DRAW_QUIT, w - 130, h - 90);
 }
 
 void OnPaint(HWND window) {
@@ -100,7 +100,7 @@ ATOM RegisterFreeDrawClass(HINSTANCE instance) {
   wc.lpfnWndProc = FreeDrawWndProc;
   wc.hInstance = instance;
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = u"FreeDraw";
+  wc.lpszClassName = TEXT("FreeDraw");
   return RegisterClassW(&wc);
 }
 
@@ -110,8 +110,8 @@ BOOL CreateFreeDrawWindow(HINSTANCE instance) {
   int w = ScreenWidth();
   int h = ScreenHeight();
   if (w <= 0 || h <= 0) return FALSE;
-  HWND window = CreateWindowExW(0, u"FreeDraw", u"FreeDraw", WS_VISIBLE, 0, 0, w, h, nullptr,
-                                nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, TEXT("FreeDraw"), TEXT("FreeDraw"), WS_VISIBLE, 0, 0, w, h,
+                                nullptr, nullptr, instance, nullptr);
   FreeDrawState.window = window;
   if (window == nullptr) return FALSE;
   if (!SetWindowPos(window, HWND_TOPMOST, 0, 0, w, h, SWP_SHOWWINDOW)) {

@@ -15,12 +15,6 @@ WORD RightClickMode = 0;
 
 namespace {
 
-void CloseDevice() {
-  if (DeviceHandle == INVALID_HANDLE_VALUE) return;
-  CloseHandle(DeviceHandle);
-  DeviceHandle = INVALID_HANDLE_VALUE;
-}
-
 int RunMessageLoop() {
   HACCEL accelerators = LoadAcceleratorsW(ProgramInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   MSG msg = {};
@@ -36,18 +30,13 @@ int RunMessageLoop() {
 
 }  // namespace
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
-  if (DeviceHandle == INVALID_HANDLE_VALUE) {
-    HANDLE device =
-        CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (device == INVALID_HANDLE_VALUE || device == nullptr) {
-      ShowError(u"Error to open front panel driver", u"ERROR");
-      return 0;
-    }
-    DeviceHandle = device;
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
+  if (DeviceHandle == INVALID_HANDLE_VALUE && !OpenDevice()) {
+    ShowError(TEXT("Error to open front panel driver"), TEXT("ERROR"));
+    return 0;
   }
   if (!GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode)) {
-    ShowError(u"Error to get right mode", u"ERROR");
+    ShowError(TEXT("Error to get right mode"), TEXT("ERROR"));
     CloseDevice();
     return 0;
   }
@@ -63,7 +52,7 @@ extern "C" int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 
 BOOL CreateMainDialog(HINSTANCE instance, int show) {
   ProgramInstance = instance;
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(RT_DIALOG));
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), RT_DIALOG);
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   auto dialogTemplate = static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : nullptr);
   if (dialogTemplate == nullptr) return FALSE;
@@ -118,12 +107,14 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 void StartCalibration() {
+  // A controller unplugged and plugged in again since the last exchange is reached anew.
+  ReopenLostDevice();
   CalibrationState.active = 1;
   CalibrationState.pointCount = CALIBRATION_TARGETS;
   CalibrationState.currentPoint = 0;
   SendPdCommand();
   if (!SetCrMode(TRUE)) {
-    ShowError(u"Error to enter CR mode.", u"Error!!!");
+    ShowError(TEXT("Error to enter CR mode."), TEXT("Error!!!"));
     return;
   }
   if (!CreateCalibrationWindow(ProgramInstance)) {
@@ -142,6 +133,7 @@ void OpenFreeDraw() {
 }
 
 void ToggleRightClick(HWND dialog) {
+  ReopenLostDevice();
   bool wanted = SendDlgItemMessageW(dialog, IDC_RIGHT_CLICK, BM_GETCHECK, 0, 0) == BST_CHECKED;
   SetParameter(UTP_PARAM_ENABLE_RIGHT, wanted ? 1 : 0);
   GetParameter(UTP_PARAM_ENABLE_RIGHT, RightClickMode);

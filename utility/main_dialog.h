@@ -5,7 +5,6 @@
 // Parameter 0x38 as last read from the controller.
 extern WORD RightClickMode;
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
 BOOL CreateMainDialog(HINSTANCE instance, int show);
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void StartCalibration();

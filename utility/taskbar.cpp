@@ -11,7 +11,7 @@ bool IsEmpty(const RECT& r) {
 }  // namespace
 
 void HideTaskbar() {
-  HWND taskbar = FindWindowW(u"HHTaskBar", nullptr);
+  HWND taskbar = FindWindowW(TEXT("HHTaskBar"), nullptr);
   RECT rect;
   if (taskbar == nullptr || !GetWindowRect(taskbar, &rect)) {
     // Without its rectangle it could not be put back: leave it where it is.

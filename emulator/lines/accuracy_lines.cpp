@@ -14,6 +14,7 @@
 #include "machine/device_time.h"
 #include "lines/failure_hints.h"
 #include "lines/line_handlers.h"
+#include "lines/touched_windows.h"
 
 namespace ce::cesim {
 namespace {
@@ -106,6 +107,7 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
   int w = ce::screen::width();
   int h = ce::screen::height();
   LandingRecorder recorder(w, h);
+  TouchedWindows touched;
   AccuracyResult result;
   result.grid = line.n;
   std::vector<double> errors;
@@ -114,10 +116,12 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
       int px = gridPixel(0.05 + 0.9 * column / (line.n - 1), w);
       int py = gridPixel(0.05 + 0.9 * row / (line.n - 1), h);
       recorder.start();
+      touched.startTouch();
       s.controller.penDown(px, py);
       ce::sched::sleep(kHoldMs);
       s.controller.penUp();
       auto landed = recorder.finish();
+      touched.endTouch();
       std::string where = std::to_string(px) + "," + std::to_string(py);
       if (!landed)
         return failed("expected pointer events while the pen touched " + where + ", found none" +
@@ -152,6 +156,13 @@ Outcome perform(Session& s, const sc::Accuracy& line) {
   };
   tell("", result.stats);
   if (result.reference) tell("affine reference", result.reference->stats);
+  // The figures hold all the same: they are where the pointer landed.
+  result.touchedWindows = touched.summary(line.n * line.n);
+  for (size_t i = 0; i < result.touchedWindows.size(); ++i) {
+    const std::string& said = result.touchedWindows[i];
+    ce::trace::emit("accuracy", grid + " " + said);
+    std::printf("%s%s\n", i == 0 ? ("accuracy " + grid + ": ").c_str() : "  ", said.c_str());
+  }
   std::fflush(stdout);
   s.accuracies.push_back(std::move(result));
   return std::nullopt;

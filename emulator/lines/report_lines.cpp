@@ -1,5 +1,7 @@
 // expect accuracy max-ratio and report.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <ce/screen.h>
@@ -61,14 +63,18 @@ Outcome perform(Session& s, const sc::Report& line) {
   std::optional<PanelChoice> panel = s.controller.panel();
   if (!table || !panel) return failed("expected a plugged controller to read the table from");
   const std::filesystem::path path = outputFile(s, line.file);
+  if (std::string refused = overwritesRunFile(s, "report", path); !refused.empty())
+    return failed(refused);
   ReportInput input{ce::screen::width(), ce::screen::height(), *panel, *table, s.accuracies, {}};
   // The pictures first: the report links none that is missing.
   if (Outcome failure = writePictures(path, input)) return failure;
   const std::string file = path.string();
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << calibrationReport(input);
   out.close();
-  if (!out) return failed("cannot write " + file);
+  if (!out)
+    return failed("cannot write " + file + (errno ? ": " + std::string(std::strerror(errno)) : ""));
   std::printf("%s\n", accuracySummary(s.accuracies).c_str());
   std::fflush(stdout);
   return std::nullopt;

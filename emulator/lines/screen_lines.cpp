@@ -11,6 +11,9 @@ namespace ce::cesim {
 Outcome perform(Session& s, const sc::Shot& line) {
   std::string error;
   std::string file = outputFile(s, line.file).string();
+  // Checked before the run for a scenario's lines; the console's come now.
+  if (std::string refused = overwritesRunFile(s, "shot", file); !refused.empty())
+    return failed(refused);
   if (!ce::screen::writePng(file, error)) return failed("cannot write " + file + ": " + error);
   return std::nullopt;
 }

@@ -11,10 +11,8 @@ bool answers(const ce::trace::Line& line, std::string_view text) {
 
 }  // namespace
 
-TraceWatch::TraceWatch(const std::vector<std::string>& texts) {
-  for (const std::string& text : texts) {
-    if (seen_.emplace(text, false).second) pending_.push_back(text);
-  }
+TraceWatch::TraceWatch(const std::vector<std::string>& texts)
+    : watched_(texts), seen_(texts.size(), false) {
   removeSink_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
 }
 
@@ -32,19 +30,15 @@ std::vector<std::string> TraceWatch::expectedIn(const ce::scenario::Script& scri
 }
 
 void TraceWatch::take(const ce::trace::Line& line) {
+  if (line.kind == "scenario") return;
   std::lock_guard lock(mutex_);
-  std::erase_if(pending_, [&](const std::string& text) {
-    if (!answers(line, text)) return false;
-    seen_[text] = true;
-    return true;
-  });
+  watched_.scan(line.text, [&](size_t text) { seen_[text] = true; });
 }
 
 ce::trace::Search TraceWatch::seen(const std::string& text) const {
   {
     std::lock_guard lock(mutex_);
-    auto watched = seen_.find(text);
-    if (watched != seen_.end()) return {watched->second, false};
+    if (std::optional<size_t> watched = watched_.indexOf(text)) return {seen_[*watched], false};
   }
   return ce::trace::search([&](const ce::trace::Line& line) { return answers(line, text); });
 }

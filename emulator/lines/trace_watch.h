@@ -2,20 +2,21 @@
 // own lines are left out: they would match their own text.
 #pragma once
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <ce/trace.h>
 
+#include "lines/text_set.h"
 #include "script/scenario_script.h"
 
 namespace ce::cesim {
 
 // The texts a scenario expects are known before the device boots, so each trace line is
 // matched against them as it is emitted: the answer for them needs neither the lines the
-// trace no longer keeps nor a search that grows with the run.
+// trace no longer keeps nor a search that grows with the run, and a line costs its length
+// however many texts are watched.
 class TraceWatch {
  public:
   // Watches `texts` in every line emitted from now on, until destroyed.
@@ -36,8 +37,8 @@ class TraceWatch {
   void take(const ce::trace::Line& line);
 
   mutable std::mutex mutex_;
-  std::map<std::string, bool> seen_;  // every watched text: whether a line contained it
-  std::vector<std::string> pending_;  // the watched texts no line has contained yet
+  TextSet watched_;
+  std::vector<bool> seen_;  // by the text's index: whether a line contained it
   std::function<void()> removeSink_;
 };
 

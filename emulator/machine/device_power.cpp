@@ -1,6 +1,7 @@
 #include "machine/device_power.h"
 
 #include <ce/clock.h>
+#include <ce/entrance.h>
 #include <ce/image.h>
 #include <ce/registry_host.h>
 #include <ce/scheduler.h>
@@ -15,24 +16,25 @@ constexpr const char* kHiveFile = "registry.reg";
 }
 
 bool powerOn(const Options& options, PoweredDevice& device, std::string& error) {
-  if (options.trace && !device.trace.open(*options.trace, error)) return false;
   std::error_code ec;
   if (!std::filesystem::is_directory(options.image, ec)) {
     error = "cesim: no image folder " + options.image.string();
     return false;
   }
-  if (!device.state.prepare(options.state, error)) return false;
+  if (options.trace && !device.trace.open(*options.trace, error)) return false;
 
   ce::sched::Settings clock;
-  clock.clock = options.clock == ClockChoice::realTime ? ce::sched::ClockKind::realTime
-                                                       : ce::sched::ClockKind::virtualTime;
-  clock.speed = options.speed;
+  const bool real = options.clock == ClockChoice::realTime;
+  clock.clock = real ? ce::sched::ClockKind::realTime : ce::sched::ClockKind::virtualTime;
+  clock.speed = real ? options.speed : 1;
   clock.seed = options.scheduleSeed;
   clock.longStalls = options.scheduleStalls;
   if (!ce::sched::configure(clock, error)) {
     error = "cesim: " + error;
     return false;
   }
+  // A person at the device lives on host time: an idle device waits for it.
+  if (!real && (options.window || options.console)) ce::sched::paceToHost(options.speed);
   // The boot runs on the scenario's thread: the person at the device, and its first thread.
   ce::sched::enter("scenario", ce::sched::kHardwarePriority);
   ce::screen::init(options.width, options.height);

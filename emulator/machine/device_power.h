@@ -15,8 +15,9 @@ struct PoweredDevice {
   bool capturing = false;
 };
 
-// The trace first, so it sees everything; then the clock, the screen, the image, the
-// registry hive of the state folder, the shell and the USB capture. False with a message.
+// The image first, then the trace, so it sees everything; then the clock, the screen, the
+// registry hive of the state folder (`device.state`, prepared before), the shell and the
+// USB capture. False with a message.
 bool powerOn(const Options& options, PoweredDevice& device, std::string& error);
 
 // Ends the capture and the trace and removes a temporary state folder. Programs and the

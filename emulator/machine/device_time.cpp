@@ -14,7 +14,12 @@ Waited waitUntil(const std::function<bool()>& condition, uint32_t deviceMs) {
   const uint32_t start = ce::clock::nowMs();
   for (;;) {
     ce::sched::settle();
-    if (condition()) return {true, {}};
+    if (condition()) {
+      // Real clock: what made it hold may still be at work (a window put up before its
+      // thread has given it the focus); the next line meets it done.
+      if (ce::sched::clockKind() == ce::sched::ClockKind::realTime) ce::sched::settle();
+      return {true, {}};
+    }
     if (ce::clock::nowMs() - start >= deviceMs) return {};
     if (ce::sched::Stuck stuck = ce::sched::stuckReport(); stuck.stuck) return {false, stuck};
     ce::sched::sleep(kPollMs);

@@ -1,10 +1,69 @@
 #include "machine/state_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace ce::cesim {
+namespace {
+
+constexpr const char* kLockFile = "cesim.lock";
+
+// "1234 build/cesim --state st s.cesim": this process, as the lock file names its holder.
+std::string thisProcess() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::ostringstream words;
+  words << in.rdbuf();
+  std::string line = words.str();
+  while (!line.empty() && line.back() == '\0') line.pop_back();
+  for (char& c : line) {
+    if (c == '\0' || c == '\n') c = ' ';
+  }
+  return std::to_string(getpid()) + " " + line;
+}
+
+// "process 1234 (build/cesim --state st s.cesim)" from the holder's lock file.
+std::string holderOf(int fd) {
+  char text[4096] = {};
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  std::string holder(text, n > 0 ? static_cast<size_t>(n) : 0);
+  if (!holder.empty() && holder.back() == '\n') holder.pop_back();
+  const size_t space = holder.find(' ');
+  if (space == std::string::npos) return "another process (it has only just started)";
+  return "process " + holder.substr(0, space) + " (" + holder.substr(space + 1) + ")";
+}
+
+}  // namespace
+
+bool StateFolder::lock(std::string& error) {
+  const std::filesystem::path file = path_ / kLockFile;
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cesim: cannot lock the state folder: " + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    error = why == EWOULDBLOCK ? "cesim: the state folder " + path_.string() + " is in use by " +
+                                     holderOf(fd) + "; one cesim at a time can use a state folder"
+                               : "cesim: cannot lock the state folder: " + file.string() + ": " +
+                                     std::strerror(why);
+    close(fd);
+    return false;
+  }
+  const std::string holder = thisProcess() + "\n";
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+    // Held all the same: only the name of the holder is missing for a second cesim.
+  }
+  lock_ = fd;
+  return true;
+}
 
 bool StateFolder::prepare(const std::optional<std::filesystem::path>& given, std::string& error) {
   std::error_code ec;
@@ -26,7 +85,7 @@ bool StateFolder::prepare(const std::optional<std::filesystem::path>& given, std
     error = "cesim: the state folder " + path_.string() + " is not a readable, writable folder";
     return false;
   }
-  return true;
+  return lock(error);
 }
 
 void StateFolder::removeIfTemporary() {

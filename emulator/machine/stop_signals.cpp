@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -13,10 +14,33 @@ sigset_t stopSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);  // the terminal closed
   return set;
 }
 
+std::function<void(int)>& libraryExit() {
+  static auto& end = *new std::function<void(int)>;
+  return end;
+}
+
+// cesim itself leaves with _Exit, which runs no handler: this one sees the others' exit().
+void onExit(int status, void*) {
+  if (libraryExit()) libraryExit()(status);
+}
+
 }  // namespace
+
+const char* stopSignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP (the terminal closed)";
+  }
+  return "a signal";
+}
 
 void holdStopSignals() {
   const sigset_t set = stopSignals();
@@ -31,6 +55,11 @@ void onStopSignal(std::function<void(int signal)> stop) {
     }
     stop(signal);
   }).detach();
+}
+
+void onLibraryExit(std::function<void(int status)> end) {
+  libraryExit() = std::move(end);
+  on_exit(onExit, nullptr);
 }
 
 }  // namespace ce::cesim

@@ -1,28 +1,23 @@
 #include "person/desktop_window.h"
 
 #include <SDL.h>
-#include <windows.h>
 
-#include <atomic>
-#include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <future>
 
-#include <ce/clock.h>
-#include <ce/scheduler.h>
+#include <ce/entrance.h>
 #include <ce/screen.h>
 
-#include "person/window_person.h"
+#include "person/desktop_inputs.h"
 #include "person/window_title.h"
 
 namespace ce::cesim {
-namespace {
-
-constexpr int kFrameMs = 33;  // about 30 frames a second
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;  // the device's screen
   ~SdlWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -31,10 +26,25 @@ struct SdlWindow {
   }
 };
 
+namespace {
+
+constexpr int kFrameMs = 33;  // about 30 frames a second
+
 // SDL's own notes on the host's set-up are not for the person at the device.
 void quiet(void*, int, SDL_LogPriority, const char*) {}
 
-bool open(SdlWindow& w, int width, int height, std::string& error) {
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+bool openSdl(SdlWindow& w, std::string& error) {
+  // Without a desktop SDL's drivers would try each way to one and say so first; cesim says
+  // it. SDL_VIDEODRIVER chooses a driver by name, one that may need no desktop.
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    error = "cesim: no desktop for the window (is DISPLAY set?)";
+    return false;
+  }
   SDL_LogSetOutputFunction(quiet, nullptr);
   // cesim ends on SIGINT and SIGTERM itself, cleanly.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -46,28 +56,43 @@ bool open(SdlWindow& w, int width, int height, std::string& error) {
   // Without a desktop SDL falls back to drivers that show nothing: a window nobody can
   // see or close. Only a driver asked for by name may be one of those.
   std::string driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+  if ((driver == "offscreen" || driver == "dummy") && !set("SDL_VIDEODRIVER")) {
     error = "cesim: no desktop for the window (is DISPLAY set?)";
     return false;
   }
-  w.window = SDL_CreateWindow("cesim", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                              height, SDL_WINDOW_RESIZABLE);
+  // Hidden until the renderer is made (which may make the window again), so that what the
+  // desktop shows is the window that stays.
+  w.window = SDL_CreateWindow("cesim", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w.width,
+                              w.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer) {
-    SDL_RenderSetLogicalSize(w.renderer, width, height);
+    SDL_RenderSetLogicalSize(w.renderer, w.width, w.height);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
+                                  w.width, w.height);
   }
   if (!w.texture) {
     error = std::string("cesim: cannot open the window: ") + SDL_GetError();
     return false;
   }
+  SDL_ShowWindow(w.window);
   return true;
 }
 
-void present(SdlWindow& w, int width) {
+// Smaller than the screen: smoothed, every column and row weighing in. As large or larger:
+// whole pixels, the largest whole factor that fits.
+void fitTo(SdlWindow& w) {
+  int outWidth = 0, outHeight = 0;
+  SDL_GetRendererOutputSize(w.renderer, &outWidth, &outHeight);
+  const bool smaller = outWidth < w.width || outHeight < w.height;
+  SDL_RenderSetIntegerScale(w.renderer, smaller ? SDL_FALSE : SDL_TRUE);
+  SDL_SetTextureScaleMode(w.texture, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void present(SdlWindow& w) {
   std::vector<uint32_t> pixels = ce::screen::snapshot();
-  SDL_UpdateTexture(w.texture, nullptr, pixels.data(), width * static_cast<int>(sizeof(uint32_t)));
+  SDL_UpdateTexture(w.texture, nullptr, pixels.data(),
+                    w.width * static_cast<int>(sizeof(uint32_t)));
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
   SDL_RenderPresent(w.renderer);
@@ -75,55 +100,59 @@ void present(SdlWindow& w, int width) {
 
 }  // namespace
 
-int runDesktopWindow(Session& session, const WindowWork& work, std::string& error, bool& opened) {
-  int width = ce::screen::width();
-  int height = ce::screen::height();
-  SdlWindow w;
-  opened = open(w, width, height, error);
-  if (!opened) return 0;
-
-  std::atomic<bool> ended = false;
-  std::atomic<int> status = 0;
-  std::thread thread([&] {
-    status = work.run();
-    ended = true;
+bool DesktopWindow::open(std::string& error) {
+  std::promise<std::string> opened;
+  std::future<std::string> result = opened.get_future();
+  thread_ = std::thread([this, opened = std::move(opened)]() mutable {
+    SdlWindow w;
+    w.width = ce::screen::width();
+    w.height = ce::screen::height();
+    std::string problem;
+    const bool good = openSdl(w, problem);
+    opened.set_value(problem);
+    if (good) run(w);
   });
+  error = result.get();
+  if (error.empty()) return true;
+  thread_.join();
+  return false;
+}
 
-  WindowPerson person(session);
+void DesktopWindow::close() {
+  closing_ = true;
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void DesktopWindow::run(SdlWindow& w) {
+  DesktopInputs inputs(w.width, w.height);
   uint64_t shown = ~uint64_t{0};
   std::string title;
-  bool open = true;
-  while (open && !(ended && work.endsTheWindow)) {
+  fitTo(w);
+  while (!closing_) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kFrameMs)) {
       do {
-        if (event.type == SDL_QUIT) open = false;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+          fitTo(w);
           shown = ~uint64_t{0};
-        if (!person.take(event)) open = false;
-      } while (open && SDL_PollEvent(&event));
+        }
+        for (const ce::scenario::WindowInput& input : inputs.take(event)) person_.post(input);
+      } while (!closing_ && SDL_PollEvent(&event));
     }
     uint64_t generation = ce::screen::generation();
     if (generation != shown) {
       shown = generation;
-      present(w, width);
+      present(w);
     }
-    std::string now = windowTitle(session.controller, ce::clock::nowMs());
+    // The device time host time stands for: an idle device's clock goes on in the title.
+    std::string now = windowTitle(session_.controller,
+                                  static_cast<uint32_t>(ce::sched::hostDeviceTimeUs() / 1000));
     if (now != title) {
       title = now;
       SDL_SetWindowTitle(w.window, title.c_str());
     }
   }
-  if (ended) {
-    thread.join();
-    return status;
-  }
-  // The work is cut off with the device's power.
-  thread.detach();
-  if (!work.scenarioRunning()) return kExitOk;
-  std::fprintf(stderr, "cesim: the window was closed at %s, before the scenario's end\n",
-               session.position.get().c_str());
-  return kExitWindowClosed;
 }
 
 }  // namespace ce::cesim

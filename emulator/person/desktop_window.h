@@ -1,26 +1,38 @@
-// --window: the device's screen in an SDL desktop window. The mouse is the pen on the
-// plugged controller's panel (or, with none plugged, the window system's mouse) and the
-// keyboard is the device's keyboard; F12 writes a screenshot, Ctrl+Q quits, and the title
-// shows the plugged controller and the device time.
+// --window: the device's screen in an SDL desktop window, on a host thread of its own that
+// never runs device code: it shows the screen as it is, puts the plugged controller and the
+// device time in the title, and hands the person's inputs to the window's person
+// (window_person.h), which does them on the device. A window smaller than the screen shows
+// it smoothed, so that text stays readable; a larger one by the largest whole factor that
+// fits, margins around it.
 #pragma once
-#include <functional>
+#include <atomic>
 #include <string>
+#include <thread>
 
+#include "person/window_person.h"
 #include "session.h"
 
 namespace ce::cesim {
 
-struct WindowWork {
-  std::function<int()> run;  // on a thread of its own: the scenario, then the console
-  bool endsTheWindow;        // the work's end closes the window (a console's quit)
-  // While true, closing the window cuts the scenario off.
-  std::function<bool()> scenarioRunning;
-};
+class DesktopWindow {
+ public:
+  DesktopWindow(Session& session, WindowPerson& person) : session_(session), person_(person) {}
+  ~DesktopWindow() { close(); }
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-// Runs on the main thread until the window is closed, or until the work ends when it ends
-// the window. Returns the work's status; kExitWindowClosed when the window was closed while
-// the scenario still ran (saying so, with the line). False in `opened` when SDL could not
-// open the window (error set).
-int runDesktopWindow(Session& session, const WindowWork& work, std::string& error, bool& opened);
+  // Opens the window; false with a message when there is no desktop to open it on.
+  bool open(std::string& error);
+  // Any thread: the window is gone when this returns.
+  void close();
+
+ private:
+  void run(struct SdlWindow& window);
+
+  Session& session_;
+  WindowPerson& person_;
+  std::thread thread_;
+  std::atomic<bool> closing_ = false;
+};
 
 }  // namespace ce::cesim

@@ -2,105 +2,152 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include <ce/screen.h>
+#include <ce/trace.h>
 #include <ce/windows_host.h>
 
-#include "person/desktop_keys.h"
 #include "person/session_recorder.h"
-#include "person/start_menu_strokes.h"
+#include "runner.h"
 #include "script/wide_text.h"
+#include "script/window_input_text.h"
 
 namespace ce::cesim {
-namespace {
 
-// F12: the screen as the next free screen-NNN.png of the output folder.
-void screenshot(Session& session) {
-  std::filesystem::path file;
+namespace sc = ce::scenario;
+
+WindowPerson::WindowPerson(Session& session, std::function<void()> end)
+    : session_(session), end_(std::move(end)), pen_(session.controller) {
+  if (session.recorder) {
+    // The menu's own strokes are in the recording; the program they started is for the
+    // reader.
+    stopObservingMenu_ = ce::windows::observeStartMenuRuns([this](const std::u16string& cePath) {
+      session_.recorder->comment("the Start menu started " + toUtf8(cePath));
+    });
+  }
+  thread_.emplace("the window's person", ce::sched::kHardwarePriority, [this] { takeInputs(); });
+}
+
+WindowPerson::~WindowPerson() {
+  entrance_.knock(0);
+  thread_.reset();
+  if (stopObservingMenu_) stopObservingMenu_();
+}
+
+void WindowPerson::open() {
+  entrance_.open();
+}
+
+void WindowPerson::post(const sc::WindowInput& input) {
+  uint64_t tag = 0;
+  {
+    std::lock_guard lock(mutex_);
+    tag = nextTag_++;
+    pending_.emplace(tag, Pending{input, std::nullopt, {}});
+  }
+  entrance_.knock(tag);
+}
+
+void WindowPerson::schedule(const sc::Script& script) {
+  for (const sc::Line& line : script.lines) {
+    const auto* input = std::get_if<sc::WindowInput>(&line.command);
+    if (!input || input->kind == sc::WindowInput::Kind::open) continue;
+    uint64_t tag = 0;
+    {
+      std::lock_guard lock(mutex_);
+      tag = nextTag_++;
+      pending_.emplace(tag, Pending{*input, line.atUs, messageName(line, script.fileName)});
+      ++scheduled_;
+    }
+    entrance_.knockAt(*line.atUs, static_cast<uint64_t>(line.number), tag);
+  }
+}
+
+void WindowPerson::finishScheduled() {
+  std::unique_lock lock(mutex_);
+  allDone_.waitFor(lock, ce::sched::kForeverMs, {"the window's recorded inputs"},
+                   [&] { return scheduled_ == 0; });
+}
+
+bool WindowPerson::strayed() const {
+  std::lock_guard lock(mutex_);
+  return strayed_;
+}
+
+void WindowPerson::takeInputs() {
+  for (;;) {
+    const ce::sched::Entry entry = entrance_.take();
+    if (entry.tag == 0) return;
+    Pending pending;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = pending_.find(entry.tag);
+      pending = std::move(found->second);
+      pending_.erase(found);
+    }
+    if (pending.dueUs && entry.us != *pending.dueUs) {
+      std::fprintf(stderr,
+                   "%s: expected the device free for this input at %s s, found it busy until "
+                   "%s s: the run no longer follows the session it was recorded from\n",
+                   pending.position.c_str(), deviceSeconds(*pending.dueUs).c_str(),
+                   deviceSeconds(entry.us).c_str());
+      std::lock_guard lock(mutex_);
+      strayed_ = true;
+    }
+    perform(pending.input, entry.us);
+    if (pending.dueUs) {
+      std::lock_guard lock(mutex_);
+      --scheduled_;
+      allDone_.notifyAll();
+    }
+  }
+}
+
+std::string WindowPerson::nextScreenshot() const {
   std::error_code ec;
   for (int n = 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "screen-%03d.png", n);
-    file = outputFile(session, name);
-    if (!std::filesystem::exists(file, ec)) break;
+    if (!std::filesystem::exists(outputFile(session_, name), ec)) return name;
   }
-  std::string error;
-  if (ce::screen::writePng(file, error)) {
-    std::printf("cesim: screenshot %s\n", file.string().c_str());
-    if (session.recorder) session.recorder->shot(file.filename().string());
-  } else {
-    std::fprintf(stderr, "cesim: cannot write the screenshot %s: %s\n", file.string().c_str(),
-                 error.c_str());
-  }
-  std::fflush(stdout);
 }
 
-}  // namespace
-
-WindowPerson::WindowPerson(Session& session) : session_(session), pen_(session.controller) {
-  if (!session.recorder) return;
-  // A console's `click` on a menu item is recorded as its own line already.
-  stopObservingMenu_ = ce::windows::observeStartMenuRuns([this](const std::u16string& cePath) {
-    if (menuStroke_) session_.recorder->run(toUtf8(cePath));
-  });
-}
-
-WindowPerson::~WindowPerson() {
-  if (stopObservingMenu_) stopObservingMenu_();
-}
-
-template <class Action>
-void WindowPerson::record(Action action) {
-  if (session_.recorder && !menuStroke_) action(*session_.recorder);
-}
-
-bool WindowPerson::take(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT) break;
-      menuStroke_ = session_.recorder && startMenuTakes(event.button.x, event.button.y);
-      pen_.down(event.button.x, event.button.y);
-      record([&](SessionRecorder& r) { r.press(pen_.position().first, pen_.position().second); });
+void WindowPerson::perform(sc::WindowInput input, int64_t us) {
+  using Kind = sc::WindowInput::Kind;
+  if (input.kind == Kind::shot && input.file.empty()) input.file = nextScreenshot();
+  const std::string text = sc::windowInputText(input);
+  ce::trace::emit("scenario", "window: " + text);
+  if (session_.recorder) session_.recorder->line(us, "window", text);
+  switch (input.kind) {
+    case Kind::open:
       break;
-    case SDL_MOUSEMOTION:
-      if (!pen_.held()) break;
-      pen_.move(event.motion.x, event.motion.y);
-      record([&](SessionRecorder& r) { r.move(pen_.position().first, pen_.position().second); });
+    case Kind::press:
+      pen_.down(input.x, input.y);
       break;
-    case SDL_MOUSEBUTTONUP:
-      if (event.button.button != SDL_BUTTON_LEFT || !pen_.held()) break;
+    case Kind::move:
+      pen_.move(input.x, input.y);
+      break;
+    case Kind::release:
       pen_.up();
-      record([](SessionRecorder& r) { r.release(); });
       break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      return key(event.key);
-    default:
+    case Kind::keyDown:
+    case Kind::keyUp:
+      keybd_event(input.virtualKey, 0, input.kind == Kind::keyUp ? KEYEVENTF_KEYUP : 0, 0);
+      break;
+    case Kind::shot: {
+      const std::filesystem::path file = outputFile(session_, input.file);
+      std::string error;
+      if (ce::screen::writePng(file, error)) {
+        session_.terminal.say("cesim: screenshot " + file.string());
+      } else {
+        std::fprintf(stderr, "cesim: cannot write the screenshot %s: %s\n", file.string().c_str(),
+                     error.c_str());
+      }
+      break;
+    }
+    case Kind::quit:
+      end_();
       break;
   }
-  return true;
-}
-
-bool WindowPerson::key(const SDL_KeyboardEvent& event) {
-  const bool down = event.type == SDL_KEYDOWN;
-  if ((event.keysym.mod & KMOD_CTRL) && event.keysym.sym == SDLK_q) return !down;
-  if (event.keysym.sym == SDLK_F12) {
-    if (down && !event.repeat) screenshot(session_);
-    return true;
-  }
-  if (event.repeat) return true;
-  std::optional<uint8_t> vk = virtualKeyOfSdlKey(event.keysym.sym);
-  if (!vk) return true;
-  // A key the open menu takes (Esc closes it) has nothing to do in a replay without it.
-  const bool forTheMenu = down && session_.recorder && startMenuOpen();
-  keybd_event(*vk, 0, down ? 0 : KEYEVENTF_KEYUP, 0);
-  const bool modifier = *vk == VK_SHIFT || *vk == VK_MENU || *vk == VK_CONTROL;
-  if (down && !modifier && !forTheMenu && session_.recorder) {
-    session_.recorder->key(*vk, (event.keysym.mod & KMOD_ALT) != 0,
-                           (event.keysym.mod & KMOD_SHIFT) != 0);
-  }
-  return true;
 }
 
 }  // namespace ce::cesim

@@ -18,6 +18,13 @@ std::string fixed(double value, int digits = 2) {
   return text;
 }
 
+// " + 1.5" or " - 1.5": a term after the first carries its sign as the operator.
+std::string signedTerm(double value, int digits) {
+  std::string text = fixed(value, digits);
+  if (text.starts_with('-')) return " - " + text.substr(1);
+  return " + " + text;
+}
+
 std::string px(double value) {
   return fixed(value) + " px";
 }
@@ -60,6 +67,14 @@ void accuracySection(std::string& out, std::span<const AccuracyResult> accuracie
     }
   }
   out += "\n";
+  number = 0;
+  for (const AccuracyResult& a : accuracies) {
+    ++number;
+    if (a.touchedWindows.empty()) continue;
+    out += "In measurement " + std::to_string(number) + ", " + a.touchedWindows.front() + "\n\n";
+    for (size_t i = 1; i < a.touchedWindows.size(); ++i) out += "- " + a.touchedWindows[i] + "\n";
+    out += "\n";
+  }
 }
 
 // A file name as a Markdown link target: what is not safe in a URL percent-encoded.
@@ -125,9 +140,11 @@ void referenceSection(std::string& out, std::span<const AccuracyResult> accuraci
     return;
   }
   const AffineMap& m = reference->map;
-  out += "```\nscreen x = " + fixed(m.a[0][0], 6) + " · raw x + " + fixed(m.a[0][1], 6) +
-         " · raw y + " + fixed(m.b[0], 3) + "\nscreen y = " + fixed(m.a[1][0], 6) + " · raw x + " +
-         fixed(m.a[1][1], 6) + " · raw y + " + fixed(m.b[1], 3) + "\n```\n\n";
+  auto equation = [&](const char* axis, int row) {
+    return std::string("screen ") + axis + " = " + fixed(m.a[row][0], 6) + " · raw x" +
+           signedTerm(m.a[row][1], 6) + " · raw y" + signedTerm(m.b[row], 3) + "\n";
+  };
+  out += "```\n" + equation("x", 0) + equation("y", 1) + "```\n\n";
 }
 
 void targetsSection(std::string& out, const ReportInput& in) {

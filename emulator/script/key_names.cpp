@@ -18,7 +18,7 @@ struct NamedKey {
   uint8_t code;
 };
 // The first name of a code is the one keyNameOf gives.
-constexpr std::array<NamedKey, 11> kNamedKeys{{{"Esc", 0x1B},
+constexpr std::array<NamedKey, 14> kNamedKeys{{{"Esc", 0x1B},
                                                {"Escape", 0x1B},
                                                {"Enter", 0x0D},
                                                {"Return", 0x0D},
@@ -28,7 +28,10 @@ constexpr std::array<NamedKey, 11> kNamedKeys{{{"Esc", 0x1B},
                                                {"Left", 0x25},
                                                {"Up", 0x26},
                                                {"Right", 0x27},
-                                               {"Down", 0x28}}};
+                                               {"Down", 0x28},
+                                               {"Shift", 0x10},
+                                               {"Ctrl", 0x11},
+                                               {"Alt", 0x12}}};
 
 }  // namespace
 

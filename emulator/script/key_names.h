@@ -1,5 +1,5 @@
 // Key names of the `key` line: a letter or digit, Esc, Enter, Tab, Space, Backspace, Left,
-// Up, Right, Down, F1..F12, each optionally after Alt+ and Shift+.
+// Up, Right, Down, F1..F12, Shift, Ctrl, Alt, each optionally after Alt+ and Shift+.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "script/excerpt.h"
 #include "script/key_names.h"
 #include "script/line_cursor.h"
 #include "script/lower_case.h"
@@ -15,7 +16,8 @@
 namespace ce::scenario {
 namespace {
 
-constexpr uint32_t kMaxMs = 3'600'000;  // an hour of device time
+constexpr uint32_t kMaxMs = 3'600'000;        // an hour of device time
+constexpr int64_t kMaxDeviceMs = UINT32_MAX;  // GetTickCount's range
 constexpr int kMaxPixel = 32767;
 constexpr uint32_t kMaxBuffer = 65536;
 constexpr std::string_view kKeyForm = "a key like HKEY_LOCAL_MACHINE\\Drivers\\...";
@@ -39,6 +41,15 @@ std::string unfaithfulText(std::string_view line) {
     if (*c == 0xFEFF) return "expected text, found a byte order mark (U+FEFF, invisible)" + at;
   }
   return {};
+}
+
+// A word of the line as an error quotes it: whole when short, else its start and its length,
+// so that a huge line does not come back whole.
+std::string quoted(std::string_view word) {
+  constexpr size_t kShown = 60;
+  const std::string shown = excerpt(word, kShown);
+  if (word.size() <= kShown) return "\"" + shown + "\"";
+  return "\"" + shown + "\" (" + std::to_string(word.size()) + " bytes)";
 }
 
 // Every name between backslashes has at least one character: "HKLM\\A" is not "HKLM\A".
@@ -65,7 +76,7 @@ class Arguments {
   std::nullopt_t fail(std::string_view what, std::string_view found = {}) {
     if (error_.empty()) {
       error_ = command_ + ": expected " + std::string(what);
-      if (!found.empty()) error_ += ", found \"" + std::string(found) + "\"";
+      if (!found.empty()) error_ += ", found " + quoted(found);
     }
     return std::nullopt;
   }
@@ -340,6 +351,15 @@ std::optional<Command> readKey(Arguments& a) {
   return done(a, std::optional(k));
 }
 
+std::optional<uint8_t> oneKey(Arguments& a) {
+  constexpr std::string_view what = "a key: a letter, Esc, Enter, F4, Shift, Ctrl, Alt";
+  auto w = a.word(what);
+  if (!w) return std::nullopt;
+  std::optional<uint8_t> vk = virtualKeyOf(w->text);
+  if (!vk) return a.fail(what, w->text);
+  return vk;
+}
+
 std::optional<Command> readCalibrate(Arguments& a) {
   auto ms = a.decimalOr<uint32_t>("the longest hold in ms", 1, kMaxMs, Calibrate{}.ms);
   if (!ms) return std::nullopt;
@@ -469,6 +489,7 @@ const std::vector<CommandSpec>& commands() {
        "report FILE", "the calibration report and its pictures"},
       {"print", [](Arguments& a) { return readText<Print>(a, "a text"); }, "print TEXT",
        "TEXT on standard output"},
+      {"quit", noArguments<Quit>(), "quit", "end the run here, as the end of the scenario does"},
       {"expect", readExpect,
        "expect window T | no-window T | msgbox TEXT | pixel X Y RRGGBB | param IDX VALUE |\n"
        "       reg KEY NAME VALUE | trace TEXT | accuracy max PX | accuracy max-ratio R",
@@ -481,6 +502,100 @@ const CommandSpec* commandNamed(const std::string& name) {
   for (const CommandSpec& c : commands())
     if (name == c.name) return &c;
   return nullptr;
+}
+
+// The desktop window's inputs, as a recording writes them after `window:`.
+std::optional<Command> readWindowInput(Arguments& a, const std::string& name) {
+  using Kind = WindowInput::Kind;
+  WindowInput input;
+  if (name == "open" || name == "release" || name == "quit") {
+    input.kind = name == "open" ? Kind::open : name == "release" ? Kind::release : Kind::quit;
+  } else if (name == "press" || name == "move") {
+    auto x = pixel(a, "X");
+    auto y = pixel(a, "Y");
+    if (!x || !y) return std::nullopt;
+    input = WindowInput{name == "press" ? Kind::press : Kind::move, *x, *y, 0, {}};
+  } else if (name == "key-down" || name == "key-up") {
+    auto vk = oneKey(a);
+    if (!vk) return std::nullopt;
+    input = WindowInput{name == "key-down" ? Kind::keyDown : Kind::keyUp, 0, 0, *vk, {}};
+  } else if (name == "shot") {
+    auto file = a.text("a PNG file name");
+    if (!file) return std::nullopt;
+    input = WindowInput{Kind::shot, 0, 0, 0, *file};
+  } else {
+    return a.fail("press, move, release, key-down, key-up, shot, quit or open", name);
+  }
+  return done(a, std::optional(input));
+}
+
+// `at S`: seconds of device time to the microsecond, "12.345678".
+std::optional<int64_t> deviceTime(std::string_view s) {
+  constexpr int64_t kMaxSeconds = kMaxDeviceMs / 1000;
+  const size_t dot = std::min(s.find('.'), s.size());
+  std::string_view whole = s.substr(0, dot);
+  std::string_view fraction = dot < s.size() ? s.substr(dot + 1) : std::string_view("0");
+  int64_t seconds = 0, part = 0;
+  auto digits = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 7 || fraction.empty() || fraction.size() > 6 ||
+      !digits(whole) || !digits(fraction))
+    return {};
+  auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
+  if (ec != std::errc() || end != whole.data() + whole.size() || seconds > kMaxSeconds) return {};
+  auto [fend, fec] = std::from_chars(fraction.data(), fraction.data() + fraction.size(), part);
+  if (fec != std::errc() || fend != fraction.data() + fraction.size()) return {};
+  for (size_t digits = fraction.size(); digits < 6; ++digits) part *= 10;
+  return seconds * 1'000'000 + part;
+}
+
+// The first word when it names where the line came from ("console:3:", "\"a b.cesim:2\":"),
+// without its colon; nullopt when the line has none. Takes it off the line.
+std::optional<std::string> origin(std::string_view& line) {
+  std::string_view word;
+  size_t after = 0;
+  if (line.starts_with('"')) {
+    const size_t close = line.find('"', 1);
+    if (close == std::string_view::npos || close + 1 >= line.size() || line[close + 1] != ':')
+      return std::nullopt;
+    word = line.substr(1, close - 1);
+    after = close + 2;
+  } else {
+    const size_t end = std::min(line.find_first_of(" \t"), line.size());
+    if (end < 2 || line[end - 1] != ':') return std::nullopt;
+    word = line.substr(0, end - 1);
+    after = end;
+  }
+  if (after < line.size() && line[after] != ' ' && line[after] != '\t') return std::nullopt;
+  line.remove_prefix(std::min(after, line.size()));
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  return std::string(word);
+}
+
+// What a line says before its command: its time and its origin. Empty, or the complaint.
+std::string readPrefix(std::string_view& line, Line& parsed) {
+  std::string_view rest = line;
+  const size_t first = std::min(rest.find_first_of(" \t"), rest.size());
+  if (lowerCase(rest.substr(0, first)) == "at") {
+    rest.remove_prefix(first);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    const size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+    parsed.atUs = deviceTime(rest.substr(0, end));
+    if (!parsed.atUs) {
+      return "at: expected a device time in seconds (like 12.345678), found " +
+             quoted(rest.substr(0, end));
+    }
+    rest.remove_prefix(end);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (rest.empty()) return "at: expected a line after the time";
+  }
+  if (std::optional<std::string> from = origin(rest)) {
+    parsed.origin = *from;
+    if (rest.empty()) return "expected a line after \"" + parsed.origin + ":\"";
+  }
+  line = rest;
+  return {};
 }
 
 }  // namespace
@@ -523,21 +638,38 @@ bool parse(std::string_view text, std::string_view fileName, Script& script, std
       return false;
     }
     if (line->empty()) continue;
-    size_t cut = std::min(line->find_first_of(" \t"), line->size());
-    std::string name = lowerCase(line->substr(0, cut));
-    const CommandSpec* command = commandNamed(name);
-    if (!command) {
-      error = where + "expected a command (reg, plug, touch, expect, ...), found \"" +
-              std::string(line->substr(0, cut)) + "\"";
+    Line parsed;
+    parsed.number = number;
+    if (std::string problem = readPrefix(*line, parsed); !problem.empty()) {
+      error = where + problem;
       return false;
     }
+    size_t cut = std::min(line->find_first_of(" \t"), line->size());
+    std::string name = lowerCase(line->substr(0, cut));
     Arguments arguments(line->substr(cut), name);
-    std::optional<Command> read = command->read(arguments);
+    std::optional<Command> read;
+    if (parsed.origin == "window") {
+      read = readWindowInput(arguments, name);
+      const bool open = read && std::get<WindowInput>(*read).kind == WindowInput::Kind::open;
+      if (read && open == parsed.atUs.has_value()) {
+        error = where + (open ? "window: open holds from the start: it takes no time"
+                              : "window: expected the time of the input first (at S window: ...)");
+        return false;
+      }
+    } else if (const CommandSpec* command = commandNamed(name)) {
+      read = command->read(arguments);
+    } else {
+      error = where + "expected a command (reg, plug, touch, expect, ...), found " +
+              quoted(line->substr(0, cut));
+      return false;
+    }
     if (!read) {
       error = where + (arguments.error().empty() ? name + ": bad arguments" : arguments.error());
       return false;
     }
-    script.lines.push_back(Line{number, std::string(*line), std::move(*read)});
+    parsed.text = std::string(*line);
+    parsed.command = std::move(*read);
+    script.lines.push_back(std::move(parsed));
   }
   return true;
 }

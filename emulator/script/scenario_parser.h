@@ -16,7 +16,8 @@ namespace ce::scenario {
 bool parse(std::string_view text, std::string_view fileName, Script& script, std::string& error,
            int firstLine = 1);
 
-// One line of usage for every command, in the order `help` lists them.
+// One line of usage for every command, in the order `help` lists them (not the times and
+// origins of a recorded session's lines, which are no console's).
 std::vector<std::string> usage();
 
 }  // namespace ce::scenario

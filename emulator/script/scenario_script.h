@@ -129,17 +129,32 @@ struct ExpectAccuracyRatio {
 struct Report {
   std::string file;
 };
+// The end of the run, as the end of the scenario is.
+struct Quit {};
+// What the person at the desktop window did: the `window:` lines of a recorded session.
+struct WindowInput {
+  enum class Kind { open, press, move, release, keyDown, keyUp, shot, quit };
+  Kind kind = Kind::open;
+  int x = 0, y = 0;        // press, move
+  uint8_t virtualKey = 0;  // key-down, key-up
+  std::string file;        // shot; empty when live: the next free screen-NNN.png
+};
 
 using Command =
     std::variant<Reg, RegDelete, UsbInstall, Ioctl, Plug, Unplug, Panel, Run, Touch, Drag, Press,
                  Move, Release, Print, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy,
                  ExpectWindow, ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace,
-                 ExpectAccuracyMax, ExpectAccuracyRatio, Report>;
+                 ExpectAccuracyMax, ExpectAccuracyRatio, Report, Quit, WindowInput>;
 
 struct Line {
   int number = 0;    // 1-based line of the file
-  std::string text;  // the line as written, without its comment and outer blanks
+  std::string text;  // the line as written, without its comment, outer blanks, time and origin
   Command command;
+  // `at S`: the line comes in at this device time, as a person's input does (microseconds).
+  std::optional<int64_t> atUs;
+  // `WHERE:` before the command: where the line came from in a recorded session
+  // ("console:3", "s.cesim:2", "window"); the trace names it so. Empty: this file's line.
+  std::string origin;
 };
 
 struct Script {

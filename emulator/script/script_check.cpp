@@ -40,6 +40,11 @@ class Checker {
             [&](const sc::ExpectPixel& c) {
               return pixels("expect", {c.x, c.y});
             },
+            [&](const sc::WindowInput& c) {
+              const bool point =
+                  c.kind == sc::WindowInput::Kind::press || c.kind == sc::WindowInput::Kind::move;
+              return point ? pixels("window", {c.x, c.y}) : std::string();
+            },
             [&](const sc::Plug& c) { return named("plug", faultProblem(c.faults)); },
             [&](const sc::Panel& c) { return named("panel", panelProblem(c.profile)); },
             [](const auto&) { return std::string(); },

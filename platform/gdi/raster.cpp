@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "gdi/wide_product.h"
+
 namespace ce::gdi::raster {
 
 std::vector<StampRow> penStamp(int width) {
@@ -32,13 +34,22 @@ bool ellipseRow(int64_t cx2, int64_t cy2, int64_t width2, int64_t height2, int y
   if (width2 <= 0 || height2 <= 0) return false;
   // Pixel (x, y) has its centre at doubled offsets X = 2x + 1 - cx2, Y = 2y + 1 - cy2 from
   // the centre and lies inside when (2X)^2 h^2 + (2Y)^2 w^2 <= w^2 h^2 (w, h in half pixels).
-  using Wide = __int128;
-  const Wide w2 = Wide{width2} * width2, h2 = Wide{height2} * height2;
+  // With w, h below 2^31 the squares fit in 64 bits and their products in a WideProduct.
   const int64_t Y = 2 * (2 * int64_t{y} + 1 - cy2);
-  const Wide room = w2 * (h2 - Wide{Y} * Y);  // bound for (2X)^2 h^2
-  if (room < 0) return false;
-  auto fits = [&](int64_t X) { return Wide{2 * X} * (2 * X) * h2 <= room; };
-  int64_t X = static_cast<int64_t>(std::sqrt(static_cast<long double>(room) / h2) / 2);
+  if (Y > height2 || -Y > height2) return false;
+  const uint64_t w2 = static_cast<uint64_t>(width2) * static_cast<uint64_t>(width2);
+  const uint64_t h2 = static_cast<uint64_t>(height2) * static_cast<uint64_t>(height2);
+  const uint64_t hRoom = h2 - static_cast<uint64_t>(Y * Y);
+  const WideProduct room = multiplyWide(w2, hRoom);  // bound for (2X)^2 h^2
+  auto fits = [&](int64_t X) {
+    const uint64_t twoX = 2 * static_cast<uint64_t>(X);
+    return multiplyWide(twoX * twoX, h2) <= room;
+  };
+  // A first guess in floating point; the exact steps below settle the last pixel.
+  int64_t X = static_cast<int64_t>(
+      std::sqrt(static_cast<long double>(w2) * static_cast<long double>(hRoom) /
+                static_cast<long double>(h2)) /
+      2);
   while (X > 0 && !fits(X)) --X;
   while (fits(X + 1)) ++X;
   // X must have the parity of 1 - cx2 to name a pixel centre.

@@ -31,7 +31,7 @@ bool writePng(const std::filesystem::path& file, std::string& error) {
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), w * 3, nullptr)) {
-    error = file.string() + ": " + image.message;
+    error = image.message;  // the caller names the file
     png_image_free(&image);
     return false;
   }

@@ -53,7 +53,7 @@ bool matches(const Accelerator& a, const MSG& msg) {
 
 extern "C" HACCEL WINAPI LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName) {
   CE_PLATFORM_LEAF("LoadAcceleratorsW");
-  auto bytes = ce::resources::find(hInstance, lpTableName, MAKEINTRESOURCEW(RT_ACCELERATOR));
+  auto bytes = ce::resources::find(hInstance, lpTableName, RT_ACCELERATOR);
   if (!bytes) return nullptr;
   auto table = new Table;
   table->owner = std::this_thread::get_id();

@@ -252,7 +252,7 @@ extern "C" HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
                                           HWND hWndParent, DLGPROC lpDialogFunc,
                                           LPARAM dwInitParam) {
   CE_PLATFORM_CALL("CreateDialogParamW");
-  auto bytes = ce::resources::find(hInstance, lpTemplateName, MAKEINTRESOURCEW(RT_DIALOG));
+  auto bytes = ce::resources::find(hInstance, lpTemplateName, RT_DIALOG);
   if (!bytes) return nullptr;
   auto t = parseOrTrace(*bytes);
   if (!t) {
@@ -305,7 +305,7 @@ extern "C" INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplat
                                           HWND hWndParent, DLGPROC lpDialogFunc,
                                           LPARAM dwInitParam) {
   CE_PLATFORM_CALL("DialogBoxParamW");
-  auto bytes = ce::resources::find(hInstance, lpTemplateName, MAKEINTRESOURCEW(RT_DIALOG));
+  auto bytes = ce::resources::find(hInstance, lpTemplateName, RT_DIALOG);
   if (!bytes) return -1;
   return runModal(hInstance, parseOrTrace(*bytes), hWndParent, lpDialogFunc, dwInitParam);
 }

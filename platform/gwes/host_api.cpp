@@ -5,6 +5,7 @@
 
 #include "gwes/classes.h"
 #include "gwes/frame.h"
+#include "gwes/input.h"
 #include "gwes/message_box.h"
 #include "gwes/painting.h"
 
@@ -24,6 +25,11 @@ std::vector<HWND> zOrderLocked() {
   };
   for (HWND h : store().topLevels) visit(visit, h);
   return out;
+}
+
+Info infoLocked(const Window& w) {
+  return Info{
+      w.hwnd, w.parent, w.cls->name, w.title, windowScreenRectLocked(w), isVisibleLocked(w)};
 }
 
 // The middle of a button, when a click there would reach it.
@@ -59,10 +65,23 @@ std::vector<Info> list() {
   for (HWND h : zOrderLocked()) {
     Window* w = findLocked(h);
     if (!w || w->destroying) continue;
-    out.push_back(Info{h, w->parent, w->cls->name, w->title, windowScreenRectLocked(*w),
-                       isVisibleLocked(*w)});
+    out.push_back(infoLocked(*w));
   }
   return out;
+}
+
+std::optional<Press> pressAt(int x, int y) {
+  std::lock_guard lock(store().mutex);
+  if (Window* captured = findLocked(store().capture)) {
+    Window* top = captured;
+    while (Window* parent = top->parent ? findLocked(top->parent) : nullptr) top = parent;
+    return Press{infoLocked(*top), infoLocked(*captured), false};
+  }
+  Hit hit = hitTestLocked(POINT{x, y});
+  Window* top = findLocked(hit.top);
+  Window* target = findLocked(hit.target);
+  if (!top || !target || (top->style & WS_DISABLED)) return std::nullopt;  // it goes nowhere
+  return Press{infoLocked(*top), infoLocked(*target), hit.area != HitArea::Client};
 }
 
 bool exists(std::u16string_view name) {

@@ -15,6 +15,7 @@
 #include "gwes/messages.h"
 #include "gwes/metrics.h"
 #include "gwes/start_menu.h"
+#include "gwes/taskbar_buttons.h"
 
 namespace ce::gwes {
 
@@ -109,6 +110,7 @@ void paintTaskbar(HWND hwnd) {
   int h = fontPixelHeight(kDefaultFontPoints);
   draw::fill(dc, r, draw::kFace);
   draw::fill(dc, RECT{0, 0, r.right, 1}, draw::kHighlight);
+  taskbar_buttons::paint(dc, r);
   RECT clock{r.right - 2 - kClockWidth, 3, r.right - 2, r.bottom - 2};
   draw::edge(dc, clock, false);
   gShownClock = clockText();
@@ -121,9 +123,23 @@ LRESULT CALLBACK taskbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE:
       createStartButton(hwnd);
       SetTimer(hwnd, kClockTimer, kClockPeriodMs, nullptr);
+      taskbar_buttons::attach(hwnd);
+      taskbar_buttons::refresh();
+      return 0;
+    case WM_DESTROY:
+      taskbar_buttons::attach(nullptr);
       return 0;
     case WM_TIMER:
-      if (clockText() != gShownClock) InvalidateRect(hwnd, nullptr, TRUE);
+      // Windows that come, go, show and hide are told at once; a title changed shows here.
+      if (taskbar_buttons::refresh() || clockText() != gShownClock)
+        InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case taskbar_buttons::kWindowsChanged:
+      if (taskbar_buttons::refresh()) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_LBUTTONDOWN:
+      taskbar_buttons::press(
+          POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
       return 0;
     case WM_SIZE:
       // The taskbar redraws itself, and its Start button, whenever it is moved back into view.

@@ -40,6 +40,9 @@ struct MenuState {
   HWND focusBefore = nullptr;  // given the keyboard back when the menu closes
   HWND highlighted = nullptr;
   std::vector<Item> items;
+  // The items run down a column, then on in the next to the right.
+  int rows = 1;
+  int itemWidth = kMinItemWidth;
 };
 
 MenuState& state() {
@@ -62,8 +65,10 @@ HWND itemAt(HWND menu, LPARAM lParam) {
   int x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
   RECT c;
   GetClientRect(menu, &c);
-  if (x < kEdge || x >= c.right - kEdge || y < kEdge) return nullptr;
-  int index = (y - kEdge) / kItemHeight;
+  if (x < kEdge || x >= c.right - kEdge || y < kEdge || y >= c.bottom - kEdge) return nullptr;
+  const int row = (y - kEdge) / kItemHeight;
+  if (row >= state().rows) return nullptr;
+  int index = (x - kEdge) / state().itemWidth * state().rows + row;
   if (index >= static_cast<int>(state().items.size())) return nullptr;
   HWND item = GetDlgItem(menu, index + 1);
   return item && IsWindowEnabled(item) ? item : nullptr;
@@ -168,13 +173,19 @@ void open(HWND startButton) {
   for (const Item& item : items)
     itemWidth =
         std::max<int>(itemWidth, draw::textExtent(item.label, fontHeight).cx + 2 * kTextMargin);
-  // Anchored at the Start button's left edge on the taskbar's top edge, growing upward.
+  // Anchored at the Start button's left edge on the taskbar's top edge, growing upward. What
+  // does not fit above the taskbar goes on in further columns to the right, as a desktop's
+  // menu does, so every item stays one click away and the taskbar stays uncovered; on a
+  // screen too narrow for the columns the items are cut to fit.
   RECT start, taskbar;
   GetWindowRect(startButton, &start);
   GetWindowRect(GetParent(startButton), &taskbar);
-  itemWidth = std::min(itemWidth, ce::screen::width() - 2 * kEdge);
-  int width = itemWidth + 2 * kEdge;
-  int height = static_cast<int>(items.size()) * kItemHeight + 2 * kEdge;
+  const int count = static_cast<int>(items.size());
+  const int rows = std::clamp<int>((taskbar.top - 2 * kEdge) / kItemHeight, 1, count);
+  const int columns = (count + rows - 1) / rows;
+  itemWidth = std::max(1, std::min(itemWidth, (ce::screen::width() - 2 * kEdge) / columns));
+  int width = columns * itemWidth + 2 * kEdge;
+  int height = rows * kItemHeight + 2 * kEdge;
   CreateParams p;
   p.exStyle = WS_EX_TOPMOST;
   p.className = kClass;
@@ -187,12 +198,13 @@ void open(HWND startButton) {
   p.noActivate = true;
   HWND menu = createWindow(p);
   if (!menu) return;
-  state() = MenuState{menu, startButton, GetFocus(), nullptr, items};
-  for (size_t i = 0; i < items.size(); ++i) {
+  state() = MenuState{menu, startButton, GetFocus(), nullptr, items, rows, itemWidth};
+  for (int i = 0; i < count; ++i) {
     DWORD style = WS_CHILD | WS_VISIBLE | (items[i].cePath.empty() ? WS_DISABLED : 0);
-    HWND item = CreateWindowExW(0, u"BUTTON", items[i].label.c_str(), style, kEdge,
-                                kEdge + static_cast<int>(i) * kItemHeight, itemWidth, kItemHeight,
-                                menu, reinterpret_cast<HMENU>(i + 1), nullptr, nullptr);
+    HWND item =
+        CreateWindowExW(0, u"BUTTON", items[i].label.c_str(), style, kEdge + i / rows * itemWidth,
+                        kEdge + i % rows * kItemHeight, itemWidth, kItemHeight, menu,
+                        reinterpret_cast<HMENU>(i + 1), nullptr, nullptr);
     SetWindowLongPtrW(item, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(itemProc));
   }
   ShowWindow(menu, SW_SHOWNA);

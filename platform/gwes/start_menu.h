@@ -1,5 +1,6 @@
 // The taskbar's Start menu: a popup of the shell's thread above the taskbar with one item,
-// a button, per program of the image. While it is open it holds the pointer capture and the
+// a button, per program of the image, in as many columns as it takes to keep the taskbar
+// uncovered. While it is open it holds the pointer capture and the
 // keyboard: a click on an item starts that program; a click anywhere else or Esc closes it.
 #pragma once
 #include <windows.h>

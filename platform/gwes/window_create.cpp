@@ -9,6 +9,7 @@
 #include "gwes/classes.h"
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
+#include "gwes/taskbar_buttons.h"
 #include "gwes/timers.h"
 #include "kernel/scheduler_hooks.h"
 
@@ -49,7 +50,10 @@ void removeLocked(const std::vector<HWND>& subtree, TraceLines& lines) {
                                 [&](const MSG& m) { return m.hwnd == w->hwnd; }),
                  posted.end());
     for (HDC dc : w->dcs) ce::gdi::setVisibleRegion(dc, clientOriginLocked(*w), {});
-    if (w->traced) lines.push_back(windowLine("destroyed", *w));
+    if (w->traced) {
+      lines.push_back(windowLine("destroyed", *w));
+      taskbar_buttons::windowsChangedLocked();
+    }
     if (s.focus == w->hwnd) s.focus = nullptr;
     if (s.capture == w->hwnd) s.capture = nullptr;
     if (s.active == w->hwnd) s.active = nullptr;

@@ -3,6 +3,7 @@
 
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
+#include "gwes/taskbar_buttons.h"
 #include "kernel/scheduler_hooks.h"
 
 namespace ce::gwes {
@@ -93,6 +94,7 @@ void hideLocked(Window& w) {
   RECT r = windowScreenRectLocked(w);
   w.style &= ~WS_VISIBLE;
   if (wasVisible) exposeLocked(Region{r}, nullptr);
+  if (isTopLevel(w)) taskbar_buttons::windowsChangedLocked();
   if (s.focus && isAncestorLocked(w.hwnd, s.focus)) s.focus = nullptr;
   if (s.capture && isAncestorLocked(w.hwnd, s.capture)) s.capture = nullptr;
   if (s.active && isAncestorLocked(w.hwnd, s.active)) {
@@ -119,6 +121,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   if (!was) {
     w->style |= WS_VISIBLE;
     if (isVisibleLocked(*w)) invalidateTreeLocked(*w);
+    if (isTopLevel(*w)) taskbar_buttons::windowsChangedLocked();
   }
   bool activate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE;
   if (activate && isVisibleLocked(*w) && !w->noActivate && isTopLevel(*w)) activateLocked(*w);

@@ -1,6 +1,6 @@
 // Constants for resource scripts of programs on the class library.
 #pragma once
-#include "windows.h"
+#include <windows.h>
 
 #define IDC_STATIC (-1)
 

@@ -173,6 +173,9 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 HANDLE WINAPI ActivateDevice(LPCWSTR lpszDevKey, DWORD dwClientInfo);
 BOOL WINAPI DeactivateDevice(HANDLE hDevice);
 
+// A program's entry, which the program defines; its command line is a wide string.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
+
 // Debug output: one line to the trace per call, kind "debug".
 void NKDbgPrintfW(LPCWSTR lpszFmt, ...);
 void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
@@ -192,13 +195,13 @@ int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 
 #define GetProcAddress GetProcAddressW
 
-inline BOOL SetEvent(HANDLE h) {
+inline BOOL WINAPI SetEvent(HANDLE h) {
   return EventModify(h, EVENT_SET);
 }
-inline BOOL ResetEvent(HANDLE h) {
+inline BOOL WINAPI ResetEvent(HANDLE h) {
   return EventModify(h, EVENT_RESET);
 }
-inline BOOL PulseEvent(HANDLE h) {
+inline BOOL WINAPI PulseEvent(HANDLE h) {
   return EventModify(h, EVENT_PULSE);
 }
 

@@ -119,14 +119,15 @@ void* ownSymbol(const Module& module, const char* name) {
     return it == module.exports.end() ? nullptr : it->second;
   }
   void* symbol = dlsym(module.library, name);
-  if (!symbol) return nullptr;
+  return symbol && holds(module, symbol) ? symbol : nullptr;
+}
+
+bool holds(const Module& module, const void* address) {
+  if (!module.library) return false;
   Dl_info info;
   link_map* map = nullptr;
-  if (!dladdr(symbol, &info) || dlinfo(module.library, RTLD_DI_LINKMAP, &map) != 0 || !map ||
-      !info.dli_fname || std::strcmp(info.dli_fname, map->l_name) != 0) {
-    return nullptr;
-  }
-  return symbol;
+  return dladdr(address, &info) && dlinfo(module.library, RTLD_DI_LINKMAP, &map) == 0 && map &&
+         info.dli_fname && std::strcmp(info.dli_fname, map->l_name) == 0;
 }
 
 std::shared_ptr<Module> findModule(HMODULE handle) {

@@ -30,6 +30,9 @@ std::recursive_mutex& moduleLock();
 // A symbol defined by the module itself (not by a library it links).
 void* ownSymbol(const Module& module, const char* name);
 
+// Whether `address` lies in the host shared object of the module (false for a built-in one).
+bool holds(const Module& module, const void* address);
+
 std::shared_ptr<Module> findModule(HMODULE handle);
 
 // Register a module so that its HMODULE is valid; returns the handle.

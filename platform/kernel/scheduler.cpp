@@ -314,6 +314,7 @@ int64_t Condition::deadlineAfterMs(uint32_t deviceMs) {
 bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
   Core& c = core();
   if (!c.virtualTime) {
+    RealWaitScope counted;
     if (deadlineUs == kForever) {
       real_.wait(lock);
       return true;
@@ -405,7 +406,7 @@ void sleep(uint32_t deviceMs) {
 
 void settle() {
   Core& c = core();
-  if (!c.virtualTime) return;
+  if (!c.virtualTime) return settleOnTheRealClock(c);
   Task& t = self();
   std::unique_lock lock(c.lock);
   t.idleOnly = true;
@@ -423,7 +424,7 @@ Stuck stuckReport() {
   for (Task* t : c.tasks) {
     if (t == &me) continue;
     if (t->state != TaskState::blocked) return {};
-    if (t->inTimed && (!t->housekeeping || t->heldOff)) return {};
+    if ((t->inTimed && (!t->housekeeping || t->heldOff)) || mayStillComeIn(*t)) return {};
   }
   return {true, threadsWaitOnOneAnother(c), describeTasks(c)};
 }

@@ -105,6 +105,7 @@ Task* choose(Core& c, bool mayDeadlock) {
       unlinkReady(c, *t);
       return t;
     }
+    if (letSomethingIn(c, c.timedFirst ? c.timedFirst->deadline : kForever)) continue;
     if (c.timedFirst) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;
@@ -132,7 +133,7 @@ Task* runNext(Core& c, bool mayDeadlock) {
   return next;
 }
 
-// The thread chosen sleeps on its own semaphore, so waking it costs the host one signal,
+// The thread chosen sleeps on its own turn, so waking it costs the host one futex wake,
 // and nobody waits for the lock the waker still holds.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
   lock.unlock();

@@ -88,6 +88,24 @@ bool threadsWaitOnOneAnother(const Core& c);
 // Stops the device: the reason goes to the stop handler.
 [[noreturn]] void stop(const std::string& why);
 
+// Entrances (entrance.cpp), under the lock with nothing ready and `next` the next deadline
+// (kForever: none): lets a knock in (its thread ready, device time at its entry) and returns
+// true; paced, waits meanwhile for host time to reach the device's. False: go on to `next`.
+bool letSomethingIn(Core& c, int64_t next);
+// Under the lock: `t` waits at an entrance that is open or has knocks to let in.
+bool mayStillComeIn(const Task& t);
+
+// Real clock (real_clock_settle.cpp): a platform wait counts itself for the length of the
+// scope, and settle() returns once every other device thread is in one.
+class RealWaitScope {
+ public:
+  RealWaitScope();
+  ~RealWaitScope();
+  RealWaitScope(const RealWaitScope&) = delete;
+  RealWaitScope& operator=(const RealWaitScope&) = delete;
+};
+void settleOnTheRealClock(Core& c);
+
 // The runaway watch: a host thread that stops the device when one thread has held the
 // processor without a platform call for seconds of host time.
 void startRunawayWatch();

@@ -1,7 +1,5 @@
-// What the class library's own sources share. They include the public header without the
-// program's part (WinMain), which belongs in each program's module.
+// What the class library's own sources share.
 #pragma once
-#define CE_AFX_LIBRARY
 #include <afxwin.h>
 
 namespace ce::afx {
@@ -9,8 +7,13 @@ namespace ce::afx {
 // The application object of the program running on this thread (set by AfxWinMain).
 void setThreadApp(CWinApp* app);
 
-// Takes the constructed, not yet running application object that lives in the same
-// module as `moduleAddress`; null when there is none.
-CWinApp* claimApp(const void* moduleAddress);
+// Takes the constructed, not yet running application object that lives in `module`; null
+// when there is none.
+CWinApp* claimApp(HMODULE module);
+
+// Whether `address` lies in the image of `module`: the one thing the library asks of the
+// system beyond its API. Each build defines it on its own side: platform/mfc/host for the
+// emulated device, toolchain/ for a Windows build.
+bool moduleHolds(HMODULE module, const void* address);
 
 }  // namespace ce::afx

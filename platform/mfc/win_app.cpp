@@ -1,7 +1,5 @@
 // CWinApp: the program's one application object. It is constructed while the program's
 // module loads, before its entry runs, and waits there to be claimed by AfxWinMain.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -14,11 +12,6 @@ std::mutex appsLock;
 std::vector<CWinApp*> unclaimedApps;
 thread_local CWinApp* threadApp = nullptr;
 
-const void* moduleBase(const void* address) {
-  Dl_info info{};
-  return dladdr(address, &info) ? info.dli_fbase : nullptr;
-}
-
 }  // namespace
 
 namespace ce::afx {
@@ -27,11 +20,10 @@ void setThreadApp(CWinApp* app) {
   threadApp = app;
 }
 
-CWinApp* claimApp(const void* moduleAddress) {
-  const void* base = moduleBase(moduleAddress);
+CWinApp* claimApp(HMODULE module) {
   std::lock_guard lock(appsLock);
   auto it = std::find_if(unclaimedApps.begin(), unclaimedApps.end(),
-                         [base](CWinApp* app) { return base && moduleBase(app) == base; });
+                         [module](CWinApp* app) { return moduleHolds(module, app); });
   if (it == unclaimedApps.end()) return nullptr;
   CWinApp* app = *it;
   unclaimedApps.erase(it);
@@ -63,7 +55,7 @@ BOOL CWinApp::InitInstance() {
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
-  registryKey_ = lpszRegistryKey ? lpszRegistryKey : u"";
+  registryKey_ = lpszRegistryKey ? lpszRegistryKey : TEXT("");
   m_pszRegistryKey = registryKey_.c_str();
 }
 

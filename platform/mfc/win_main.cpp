@@ -1,13 +1,17 @@
 // AfxWinMain: the class library's program entry.
+#include <string>
 #include <string_view>
 
 #include "afx_library.h"
 
 namespace {
 
+using String = std::basic_string<WCHAR>;
+using StringView = std::basic_string_view<WCHAR>;
+
 // The whole path, however long; empty when the module has none.
-std::u16string modulePath(HINSTANCE hInstance) {
-  std::u16string path(MAX_PATH, u'\0');
+String modulePath(HINSTANCE hInstance) {
+  String path(MAX_PATH, TEXT('\0'));
   for (;;) {
     DWORD length = GetModuleFileNameW(hInstance, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
@@ -19,16 +23,15 @@ std::u16string modulePath(HINSTANCE hInstance) {
 }
 
 // "\Storage Card\Setup\Ordane.exe" -> "Ordane".
-std::u16string_view fileTitle(std::u16string_view path) {
-  std::u16string_view name = path.substr(path.find_last_of(u'\\') + 1);
-  return name.substr(0, name.find_last_of(u'.'));
+StringView fileTitle(StringView path) {
+  StringView name = path.substr(path.find_last_of(TEXT('\\')) + 1);
+  return name.substr(0, name.find_last_of(TEXT('.')));
 }
 
 }  // namespace
 
-int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd,
-               const void* moduleAddress) {
-  CWinApp* app = ce::afx::claimApp(moduleAddress);
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
+  CWinApp* app = ce::afx::claimApp(hInstance);
   if (!app) return -1;
   app->m_hInstance = hInstance;
   if (!app->m_pszAppName) {

@@ -226,7 +226,7 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
 }
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD,
-                          LPWSTR lpClass, LPDWORD lpcchClass, void*) {
+                          LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME) {
   CE_PLATFORM_CALL("RegEnumKeyExW");
   Hive& h = hive();
   std::lock_guard guard(h.lock);

@@ -38,15 +38,14 @@ bool chooseIcon(std::span<const uint8_t> group, int wanted, IconChoice& best) {
 }
 
 HICON loadIcon(HINSTANCE instance, LPCWSTR name, int wanted) {
-  auto group = ce::resources::find(instance, name, MAKEINTRESOURCEW(RT_GROUP_ICON));
+  auto group = ce::resources::find(instance, name, RT_GROUP_ICON);
   if (!group) return nullptr;
   IconChoice choice;
   if (!chooseIcon(*group, wanted, choice)) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  auto image =
-      ce::resources::find(instance, MAKEINTRESOURCEW(choice.id), MAKEINTRESOURCEW(RT_ICON));
+  auto image = ce::resources::find(instance, MAKEINTRESOURCEW(choice.id), RT_ICON);
   if (!image) return nullptr;
   return ce::gdi::createIconFromImage(image->data(), image->size());
 }
@@ -60,7 +59,7 @@ extern "C" HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
 
 extern "C" HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
   CE_PLATFORM_LEAF("LoadBitmapW");
-  auto dib = ce::resources::find(hInstance, lpBitmapName, MAKEINTRESOURCEW(RT_BITMAP));
+  auto dib = ce::resources::find(hInstance, lpBitmapName, RT_BITMAP);
   if (!dib) return nullptr;
   return ce::gdi::createBitmapFromDib(dib->data(), dib->size());
 }

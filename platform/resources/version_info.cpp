@@ -119,7 +119,7 @@ std::optional<VersionInfo> parseVersionInfo(std::span<const uint8_t> bytes, std:
 }
 
 std::optional<VersionInfo> versionInfo(HMODULE module, std::string& error) {
-  auto bytes = find(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(RT_VERSION));
+  auto bytes = find(module, MAKEINTRESOURCEW(1), RT_VERSION);
   if (!bytes) {
     error = "no version resource";
     return std::nullopt;

@@ -42,6 +42,20 @@ int spawn(const std::string& program, const std::vector<std::string>& args,
   _exit(127);
 }
 
+namespace {
+
+// The arguments a process was started with, separated by spaces.
+std::string commandLineOf(int pid) {
+  std::string words = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+  while (!words.empty() && words.back() == '\0') words.pop_back();
+  for (char& c : words) {
+    if (c == '\0') c = ' ';
+  }
+  return words.empty() ? "command unknown" : words;
+}
+
+}  // namespace
+
 int waitFor(int pid, double seconds) {
   // Never a process group, nor every process: kill(0) and kill(-1) would take the suite.
   if (pid <= 0) {
@@ -51,9 +65,14 @@ int waitFor(int pid, double seconds) {
   int status = 0;
   if (pollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds))
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Named before it goes: its command line is gone with it.
+  const std::string what = commandLineOf(pid);
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
-  ADD_FAILURE() << "killed after " << seconds << " s";
+  std::ostringstream limit;  // 0.2, not gtest's 0.20000000000000001
+  limit << seconds;
+  ADD_FAILURE() << "killed process " << pid << " (" << what << ") after " << limit.str()
+                << " s without an end";
   return -1;
 }
 

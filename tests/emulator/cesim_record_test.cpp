@@ -83,11 +83,14 @@ size_t count(const std::string& text, const std::string& what) {
 
 class CesimRecord : public CesimWindow {
  protected:
-  // Replays the recording on the virtual clock into its own trace, output and state folder.
+  // Replays the recording on the virtual clock into its own trace, capture, output folder
+  // and a copy of the state folder as the session found it.
   Result replay(const std::string& name) {
-    std::filesystem::create_directories(path(name + "-state"));
-    return cesim({"--trace", path(name + ".txt").string(), "--out", path(name).string(), "--state",
-                  path(name + "-state").string(), path("rec.cesim").string()});
+    std::filesystem::copy(path("rec.cesim.state"), path(name + "-state"),
+                          std::filesystem::copy_options::recursive);
+    return cesim({"--trace", path(name + ".txt").string(), "--pcap", path(name + ".pcap").string(),
+                  "--out", path(name).string(), "--state", path(name + "-state").string(),
+                  path("rec.cesim").string()});
   }
 };
 
@@ -105,11 +108,13 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   auto clicks = clicksIn(readFile(path("probe.txt")));
   ASSERT_EQ(clicks.size(), 7u) << readFile(path("probe.txt"));
   auto click = [&](const std::string& text) { clickAt(clicks[text].first, clicks[text].second); };
-  auto traceHas = [&](const std::string& text) { return waitForText(path("trace.txt"), text, 60); };
+  auto traceHas = [&](const std::string& text) {
+    return waitForText(path("trace.txt"), text, kPatience);
+  };
 
   std::filesystem::create_directories(path("live-state"));
   startWindow(setup, {"--speed", "2", "--record", path("rec.cesim").string(), "--state",
-                      path("live-state").string()});
+                      path("live-state").string(), "--pcap", path("live.pcap").string()});
   click("Start");
   ASSERT_TRUE(traceHas("created class=\"StartMenu\""));
   click("Norvik.exe");
@@ -125,10 +130,10 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
           const uint32_t disc = seen.at(x + 8, y + 8);
           return disc == kGreen || disc == kRed;
         },
-        60))
+        kPatience))
         << target.place;
     pressAt(x, y);
-    ASSERT_TRUE(waitToSee([&](const Seen& seen) { return seen.at(x, y) == kYellow; }, 60))
+    ASSERT_TRUE(waitToSee([&](const Seen& seen) { return seen.at(x, y) == kYellow; }, kPatience))
         << target.place;
     releaseAt(x, y);
   }
@@ -139,13 +144,13 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   const int saveX = clicks["Save"].first;
   const int saveY = clicks["Save"].second;
   ASSERT_TRUE(waitToSee(
-      [&](const Seen& seen) {
+      [&, saveX = saveX, saveY = saveY](const Seen& seen) {
         for (int dx = -12; dx <= 12; dx += 3)
           for (int dy = -4; dy <= 4; dy += 4)
             if (seen.at(saveX + dx, saveY + dy) != buttons.at(saveX + dx, saveY + dy)) return false;
         return true;
       },
-      60));
+      kPatience));
   click("Save");
   ASSERT_TRUE(traceHas("destroyed class=\"Calibration\""));
   click("Free Draw");
@@ -158,7 +163,7 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
             {std::to_string(200 + 60 * step), std::to_string(150 + 40 * step)});
   releaseAt(440, 310);
   xdotool("key --window \"$0\" F12");
-  ASSERT_TRUE(waitForText(path("w-out.txt"), "screen-001.png", 30));
+  ASSERT_TRUE(waitForText(path("w-out.txt"), "screen-001.png", kPatience));
   click("Quit");
   ASSERT_TRUE(traceHas("destroyed class=\"FreeDraw\""));
   click("Exit");
@@ -166,66 +171,67 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
   ASSERT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 
   const std::string recording = readFile(path("rec.cesim"));
-  EXPECT_EQ(recording.rfind("# A session recorded by cesim --window ", 0), 0u) << recording;
-  EXPECT_NE(recording.find("\n# Replay it with cesim --image "), std::string::npos);
-  EXPECT_NE(recording.find("\nplug 7643 1\n"), std::string::npos);
-  // The menu's strokes are its choice.
-  EXPECT_NE(recording.find("\nrun \"\\Storage Card\\Setup\\Norvik.exe\"\n"), std::string::npos)
+  EXPECT_EQ(recording.rfind("# A session recorded by " + std::string(CESIM_PATH) + " --window ", 0),
+            0u)
       << recording;
-  EXPECT_EQ(count(recording.substr(0, recording.find("\nrun ")), "\npress "), 0u) << recording;
-  EXPECT_EQ(count(recording, "\npress "), 9u + 5u + 1u) << recording;  // targets, buttons, stroke
-  EXPECT_EQ(count(recording, "\nmove "), 4u) << recording;
-  EXPECT_NE(recording.find("\nshot screen-001.png\n"), std::string::npos);
+  EXPECT_NE(recording.find("\n# Replay it with " + std::string(CESIM_PATH) + " --image "),
+            std::string::npos);
+  EXPECT_NE(recording.find(" --out " + path("rec-replay").string() + " --state COPY "),
+            std::string::npos);
+  EXPECT_NE(recording.find("\nwindow: open\n"), std::string::npos);
+  EXPECT_NE(recording.find("w.cesim:8: plug 7643 1\n"), std::string::npos) << recording;
+  // Exactness wins: the menu's own strokes, and the program they started for the reader.
+  EXPECT_NE(recording.find("\n# the Start menu started \\Storage Card\\Setup\\Norvik.exe\n"),
+            std::string::npos)
+      << recording;
+  EXPECT_EQ(count(recording, " window: press "), 2u + 9u + 5u + 1u) << recording;
+  EXPECT_EQ(count(recording, " window: move "), 4u) << recording;
+  EXPECT_EQ(count(recording, " window: key-down "), 1u) << "Ctrl" << recording;
+  EXPECT_NE(recording.find(" window: shot screen-001.png\n"), std::string::npos);
+  EXPECT_NE(recording.find(" window: quit\n"), std::string::npos);
 
-  Result first = replay("r1");
-  ASSERT_EQ(first.status, 0) << first.err << recording;
-  Result second = replay("r2");
-  ASSERT_EQ(second.status, 0) << second.err;
-  const std::string replayed = readFile(path("r1.txt"));
-  EXPECT_EQ(replayed, readFile(path("r2.txt"))) << "two replays, one trace";
-
-  // Every target taken and the table saved, as live: the 50 parameter writes of the table
-  // after the four of the attach.
+  Result replayed = replay("r");
+  ASSERT_EQ(replayed.status, 0) << replayed.err << recording;
+  // The replay is the live session: every trace line with its time, every USB transfer,
+  // the table saved, the screenshot.
   const std::string live = readFile(path("trace.txt"));
-  const std::string parameterWrite = "data=01 0A 01 53 50 ", save = "data=01 04 01 50 4C 0D";
-  EXPECT_EQ(count(live, parameterWrite), 4u + 50u);
-  EXPECT_EQ(count(replayed, parameterWrite), 4u + 50u);
-  EXPECT_EQ(count(live, save), 1u);
-  EXPECT_EQ(count(replayed, save), 1u);
-  const auto liveTable = flashIn(path("live-state/flash-7643_1.txt"));
-  const auto replayedTable = flashIn(path("r1-state/flash-7643_1.txt"));
-  for (int parameter = 0x00; parameter <= 0x31; ++parameter) {
-    ASSERT_TRUE(liveTable.count(parameter)) << std::hex << parameter;
-    ASSERT_TRUE(replayedTable.count(parameter)) << std::hex << parameter;
-    // Each entry averages ten noisy readings; the replay's may be a report earlier or later.
-    EXPECT_NEAR(replayedTable.at(parameter), liveTable.at(parameter), 8) << std::hex << parameter;
-  }
-  // The stroke on Free Draw, in both screenshots.
+  EXPECT_EQ(readFile(path("r.txt")), live);
+  EXPECT_EQ(readFile(path("r.pcap")), readFile(path("live.pcap")));
+  const auto table = flashIn(path("live-state/flash-7643_1.txt"));
+  EXPECT_EQ(flashIn(path("r-state/flash-7643_1.txt")), table);
+  EXPECT_EQ(readFile(path("r/screen-001.png")), readFile(path("out/screen-001.png")));
+  // Every target was taken and the table saved: the 50 parameter writes of the table after
+  // the four of the attach, and the stroke is on the screenshot.
+  EXPECT_EQ(count(live, "data=01 0A 01 53 50 "), 4u + 50u);
+  EXPECT_EQ(count(live, "data=01 04 01 50 4C 0D"), 1u);
+  for (int parameter = 0x00; parameter <= 0x31; ++parameter)
+    EXPECT_TRUE(table.count(parameter)) << std::hex << parameter;
   EXPECT_GT(pixelsOf(readPicture(path("out/screen-001.png")), kRed), 200);
-  EXPECT_GT(pixelsOf(readPicture(path("r1/screen-001.png")), kRed), 200);
 }
 
 TEST_F(CesimRecord, ARecordingCutOffByAKillReplaysUpToItsEnd) {
   startWindow(kDriverKeys + "plug 7643 1\n", {"--record", path("rec.cesim").string()});
   clickAt(100, 100);
   pressAt(300, 200);
-  ASSERT_TRUE(waitForText(path("rec.cesim"), "\npress 300 200\n", 30))
+  ASSERT_TRUE(waitForText(path("rec.cesim"), " window: press 300 200\n", kPatience))
       << readFile(path("rec.cesim"));
   ASSERT_GT(cesim_, 0);
   kill(cesim_, SIGKILL);
-  waitFor(cesim_, 30);
+  waitFor(cesim_, kPatience);
   cesim_ = 0;
 
   const std::string recording = readFile(path("rec.cesim"));
   EXPECT_EQ(recording.back(), '\n') << "every line whole";
-  Result replayed = replay("r");
+  Result replayed = cesim(
+      {"--trace", path("r.txt").string(), "--out", path("r").string(), path("rec.cesim").string()});
   EXPECT_EQ(replayed.status, 0) << replayed.err << recording;
+  // The live trace up to the kill is the replay's, the click and the held pen included.
   const std::string trace = readFile(path("r.txt"));
-  // The click reached the driver, and the held pen is the replay's last line.
+  EXPECT_EQ(readFile(path("trace.txt")).substr(0, trace.size()), trace);
   EXPECT_EQ(count(trace, "\tpointer\tmouse_event 0x8004 "), 1u) << trace;
   const size_t last = trace.rfind("\tscenario\t");
   ASSERT_NE(last, std::string::npos);
-  EXPECT_NE(trace.find(": press 300 200\n", last), std::string::npos) << trace;
+  EXPECT_NE(trace.find("window: press 300 200\n", last), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ":11: expected an accuracy measured with a calibration table written, found one "
                 "without"},
         Refused{"report r.md\n", ":8: expected a plugged controller to read the table from"},
-        Refused{"plug 7643 1\nreport missing/r.md\n", ":9: cannot write missing/r.md"}));
+        Refused{"plug 7643 1\nreport missing/r.md\n",
+                ":9: cannot write missing/r.md: No such file or directory\n"}));
 
 struct Png {
   int width = 0, height = 0;
@@ -163,6 +164,34 @@ INSTANTIATE_TEST_SUITE_P(Calibration, CesimReportPictures,
                          [](const testing::TestParamInfo<Pictured>& info) {
                            return std::string(info.param.name);
                          });
+
+// Each term after the first carries its sign as the operator: "- 0.002745 · raw y", never
+// "+ -0.002745 · raw y".
+TEST_F(CesimReport, TheAffineEquationsReadAsWritten) {
+  writeFlash(path("state"), tableOn("typical"));
+  Result run = scenario(kDriverKeys + "panel typical\nplug 7643 1\naccuracy 2\nreport r.md\n",
+                        {"--state", path("state").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = readFile(path("r.md"));
+  for (const char* axis : {"x", "y"}) {
+    const std::string start = std::string("screen ") + axis + " = ";
+    const size_t at = report.find(start);
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::string line = report.substr(at, report.find('\n', at) - at);
+    double a = 0, b = 0, c = 0;
+    char sign1 = 0, sign2 = 0;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + start.size(), "%lf · raw x %c %lf · raw y %c %lf%n", &a,
+                          &sign1, &b, &sign2, &c, &end),
+              5)
+        << line;
+    EXPECT_EQ(static_cast<size_t>(end), line.size() - start.size()) << line;
+    EXPECT_TRUE((sign1 == '+' || sign1 == '-') && (sign2 == '+' || sign2 == '-')) << line;
+    EXPECT_GE(b, 0) << line;  // the sign is the operator's
+    EXPECT_GE(c, 0) << line;
+  }
+  EXPECT_EQ(report.find("+ -"), std::string::npos) << report;
+}
 
 TEST_F(CesimReport, TwoReportsInOneFolderKeepTheirOwnPictures) {
   Result run = scenario(kDriverKeys +

@@ -1,5 +1,6 @@
 // cesim as its users run it: exit statuses and messages, the state folder, the trace lines
 // of its own making and the capture.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,13 @@ namespace ce::cesim::test {
 namespace {
 
 using CesimRun = CesimTest;
+
+// A child that outlives its time is killed and named, so a hung test says which it was.
+TEST(CesimProcess, AChildPastItsTimeIsKilledAndNamed) {
+  static int pid = 0;
+  pid = spawn("/bin/sleep", {"30"}, "/dev/null", "/dev/null");
+  EXPECT_NONFATAL_FAILURE(waitFor(pid, 0.2), "(/bin/sleep 30) after 0.2 s without an end");
+}
 
 TEST_F(CesimRun, ABadOptionExitsWith2AndTheUsage) {
   Result run = cesim({"--colour", "blue", "x.cesim"});
@@ -57,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "drag: expected a pixel inside the 320x240 screen, found 10,240"},
                     BadBeforeRun{"expect pixel 0 999 000000",
                                  "expect: expected a pixel inside the 320x240 screen, found 0,999"},
+                    BadBeforeRun{
+                        "at 1 window: move 400 10",
+                        "window: expected a pixel inside the 320x240 screen, found 400,10"},
                     BadBeforeRun{"panel bumpy",
                                  "panel: expected a panel profile (ideal, typical, warped), "
                                  "found \"bumpy\""}));
@@ -359,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunTimeFailure{"plug 7643 1\naccuracy 2\n",
                        "2: expected pointer events while the pen touched 32,24, found none"},
         RunTimeFailure{"expect msgbox Hello\n", "1: expected a message box \"Hello\", found none"},
+        // The file named once, then why.
+        RunTimeFailure{"shot missing/x.png\n",
+                       "1: cannot write missing/x.png: No such file or directory\n"},
         RunTimeFailure{"expect pixel 0 0 123456\n", "1: expected the colour 123456, found "},
         RunTimeFailure{
             "expect reg HKLM\\Software Missing dword:0\n",
@@ -434,6 +448,60 @@ TEST_F(CesimRun, AccuracyReportsEveryPointAndTheSummary) {
   EXPECT_EQ(accuracy[9].rfind("3x3 mean=", 0), 0u) << accuracy[9];
 }
 
+struct GridOnWindows {
+  const char* name;
+  std::string setup;              // before the grid
+  std::vector<std::string> args;  // cesim's options
+  std::string said;               // after the figures, on standard output
+};
+
+void PrintTo(const GridOnWindows& g, std::ostream* os) {
+  *os << g.name;
+}
+
+class CesimAccuracyOnWindows : public CesimTest,
+                               public testing::WithParamInterface<GridOnWindows> {};
+
+// The grid's touches work the windows they land on; the line says which and how many, and
+// the trace and the report keep it.
+TEST_P(CesimAccuracyOnWindows, SaysWhichWindowsAndButtonsTheGridPressed) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--trace", "t.txt"});
+  Result run = scenario(
+      kDriverKeys + "panel ideal\nplug 7643 1\n" + GetParam().setup + "accuracy 9\nreport r.md\n",
+      args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const size_t figures = run.out.find("accuracy 9x9: mean ");
+  ASSERT_NE(figures, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find('\n', figures) + 1, GetParam().said.size()),
+            GetParam().said);
+  const std::string first = GetParam().said.substr(0, GetParam().said.find('\n'));
+  EXPECT_NE(readFile(path("t.txt")).find("\taccuracy\t9x9 " + first.substr(14)), std::string::npos);
+  EXPECT_NE(readFile(path("r.md")).find("In measurement 1, " + first.substr(14)),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimAccuracyOnWindows,
+    testing::Values(
+        // "Free Draw" pressed, the drawing window under most of the grid, then its "Quit".
+        GridOnWindows{"NorviksDialogAndFreeDraw",
+                      "run \"\\Storage Card\\Setup\\Norvik.exe\"\n",
+                      {},
+                      "accuracy 9x9: 65 of the 81 touches landed on windows, which may have acted "
+                      "on them:\n"
+                      "  4 on \"Norvik\" (#32770), 1 of them on its button \"Free Draw\"\n"
+                      "  61 on \"FreeDraw\" (FreeDraw), 1 of them on its button \"Quit\"\n"},
+        // On a screen 400 high the bottom row presses Start; the menu takes the next touch.
+        GridOnWindows{"TheStartButton",
+                      "",
+                      {"--screen", "640x400"},
+                      "accuracy 9x9: 2 of the 81 touches landed on windows, which may have acted "
+                      "on them:\n"
+                      "  1 on \"\" (HHTaskBar), 1 of them on its button \"Start\"\n"
+                      "  1 on \"\" (StartMenu)\n"}),
+    [](const testing::TestParamInfo<GridOnWindows>& info) { return std::string(info.param.name); });
+
 TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
   Result run = scenario("shot shots/screen.png\n");
   EXPECT_EQ(run.status, 1);  // the folder does not exist yet
@@ -441,6 +509,69 @@ TEST_F(CesimRun, AShotIsWrittenRelativeToTheCurrentFolder) {
   run = scenario("shot shots/screen.png\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(path("shots/screen.png")).substr(1, 3), "PNG");
+}
+
+struct Overwrite {
+  const char* name;
+  std::vector<std::string> args;  // run in the test's folder, which holds a.cesim and y.bin
+  std::string message;
+};
+
+void PrintTo(const Overwrite& o, std::ostream* os) {
+  *os << o.name;
+}
+
+class CesimRefusesToOverwrite : public CesimTest, public testing::WithParamInterface<Overwrite> {};
+
+// Output paths that name one file, or the scenario, are refused before anything is
+// written: the scenario and the file already there keep what they held.
+TEST_P(CesimRefusesToOverwrite, ExitsWith2AndWritesNothing) {
+  const std::string scenarioText = "shot s.png\n";
+  write("a.cesim", scenarioText);
+  write("y.bin", "kept");
+  Result run = cesim(GetParam().args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, GetParam().message + "\n");
+  EXPECT_EQ(readFile(path("a.cesim")), scenarioText);
+  EXPECT_EQ(readFile(path("y.bin")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(path("s.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimRefusesToOverwrite,
+    testing::Values(
+        Overwrite{"TraceOverTheScenario",
+                  {"--trace", "a.cesim", "a.cesim"},
+                  "cesim: --trace a.cesim is the scenario a.cesim, which it would overwrite; give "
+                  "it another file"},
+        Overwrite{"CaptureOverTheScenario",
+                  {"--pcap", "./a.cesim", "a.cesim"},
+                  "cesim: --pcap ./a.cesim is the scenario a.cesim, which it would overwrite; "
+                  "give it another file"},
+        Overwrite{"TraceAndCaptureInOneFile",
+                  {"--trace", "y.bin", "--pcap", "y.bin", "a.cesim"},
+                  "cesim: --trace y.bin and --pcap y.bin name one file, and one would overwrite "
+                  "the other; give each a file of its own"},
+        Overwrite{"RecordingAndTraceInOneFile",
+                  {"--console", "--record", "y.bin", "--trace", "y.bin"},
+                  "cesim: --trace y.bin and --record y.bin name one file, and one would "
+                  "overwrite the other; give each a file of its own"},
+        Overwrite{"AShotOverTheTrace",
+                  {"--out", "out", "--trace", "out/s.png", "a.cesim"},
+                  "a.cesim:1: shot out/s.png is the trace (--trace out/s.png), which it would "
+                  "overwrite; give it another name"}),
+    [](const testing::TestParamInfo<Overwrite>& info) { return std::string(info.param.name); });
+
+// A console line is checked as it comes, and the session goes on.
+TEST_F(CesimRun, AConsoleShotOverTheTraceIsRefusedAndTheTraceGoesOn) {
+  write("in.txt", "shot t.txt\nprint after\n");
+  Result run = cesim({"--console", "--trace", "t.txt"}, 60, "exec < in.txt;");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "console:1: shot t.txt is the trace (--trace t.txt), which it would overwrite; give "
+            "it another name\n");
+  EXPECT_EQ(run.out, "after\n");
+  EXPECT_NE(readFile(path("t.txt")).find("console:2: print after"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // state files that are not files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "cesim_process.h"
@@ -61,6 +63,37 @@ TEST_F(CesimState, AFolderInPlaceOfTheFlashRefusesTheController) {
   EXPECT_EQ(run.err, path("s.cesim").string() + ":1: " + flash.string() +
                          ": is a folder, not a flash file\n");
   EXPECT_TRUE(std::filesystem::is_directory(flash));
+}
+
+// One cesim at a time on a state folder: a second is refused before it writes anything,
+// naming the process that holds the folder; once that one ends, the folder is free again.
+TEST_F(CesimState, ASecondCesimOnOneStateFolderIsRefusedWithTheHolder) {
+  const std::string state = path("state").string();
+  int input = -1;
+  const std::vector<std::string> first{"--console", "--state", state, "--trace",
+                                       path("first.txt").string()};
+  const int holder = spawn(CESIM_PATH, first, path("out1.txt"), path("err1.txt"), {}, &input);
+  ASSERT_GT(holder, 0);
+  // The trace is opened once the folder is held.
+  ASSERT_TRUE(waitForText(path("first.txt"), "\t", 60)) << readFile(path("err1.txt"));
+
+  const std::string second = "reg HKLM\\Software\\Second Value dword:1\n";
+  Result refused = scenario(second, {"--state", state, "--trace", path("second.txt").string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "cesim: the state folder " + state + " is in use by process " +
+                             std::to_string(holder) + " (" + CESIM_PATH + " --console --state " +
+                             state + " --trace " + path("first.txt").string() +
+                             "); one cesim at a time can use a state folder\n");
+  EXPECT_FALSE(std::filesystem::exists(path("second.txt"))) << "the refused run wrote its trace";
+
+  close(input);
+  EXPECT_EQ(waitFor(holder, 60), 0) << readFile(path("err1.txt"));
+  EXPECT_EQ(readFile(std::filesystem::path(state) / "registry.reg").find("Second"),
+            std::string::npos);
+  Result after = scenario(second, {"--state", state});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_NE(readFile(std::filesystem::path(state) / "registry.reg").find("Second"),
+            std::string::npos);
 }
 
 }  // namespace

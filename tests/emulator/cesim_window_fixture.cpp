@@ -1,6 +1,7 @@
 #include "cesim_window_fixture.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,17 @@ namespace {
 
 bool have(const char* tool) {
   return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Ends a helper process of the test: asked first, killed when it does not go. Its exit
+// status is of no interest.
+void stop(int pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (!pollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kPatience)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
 }
 
 uint32_t bigEndian(const std::string& bytes, size_t at) {
@@ -30,19 +42,16 @@ void CesimWindow::SetUp() {
                 {"-c", "exec Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -fbdir \"$0\"",
                  path("fb").string()},
                 path("xvfb.txt"), path("xvfb-err.txt"));
-  ASSERT_TRUE(waitForText(path("xvfb.txt"), "\n", 30)) << readFile(path("xvfb-err.txt"));
+  ASSERT_TRUE(waitForText(path("xvfb.txt"), "\n", kPatience)) << readFile(path("xvfb-err.txt"));
   display_ = ":" + readFile(path("xvfb.txt")).substr(0, readFile(path("xvfb.txt")).find('\n'));
 }
 
 void CesimWindow::TearDown() {
   if (cesim_ > 0) {
     kill(cesim_, SIGKILL);
-    waitFor(cesim_, 10);
+    waitFor(cesim_, kPatience);
   }
-  if (xvfb_ > 0) {
-    kill(xvfb_, SIGTERM);
-    waitFor(xvfb_, 10);
-  }
+  if (xvfb_ > 0) stop(xvfb_);
   CesimTest::TearDown();
 }
 
@@ -58,20 +67,22 @@ void CesimWindow::startWindow(const std::string& text, std::vector<std::string> 
   args.push_back(path("w.cesim").string());
   cesim_ = spawn(CESIM_PATH, args, path("w-out.txt"), path("w-err.txt"),
                  {{"DISPLAY", display_}, {"TMPDIR", temp().string()}});
-  ASSERT_TRUE(waitForText(path("trace.txt"), ": " + last, 60))
+  ASSERT_TRUE(waitForText(path("trace.txt"), ": " + last, kPatience))
       << readFile(path("w-err.txt")) << readFile(path("trace.txt"));
 }
 
 std::string CesimWindow::xdotool(const std::string& command, const std::vector<std::string>& more) {
-  int search = spawn("/bin/sh", {"-c", "exec xdotool search --sync --name '^cesim'"},
-                     path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-  EXPECT_EQ(waitFor(search, 30), 0) << readFile(path("xdo-err.txt"));
+  // The window that stays: shown, and with the title cesim's loop gives it.
+  int search =
+      spawn("/bin/sh", {"-c", "exec xdotool search --sync --onlyvisible --name '^cesim - '"},
+            path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
+  EXPECT_EQ(waitFor(search, kPatience), 0) << readFile(path("xdo-err.txt"));
   std::string window = readFile(path("xdo.txt"));
   window = window.substr(0, window.find('\n'));
   std::vector<std::string> args{"-c", "exec xdotool " + command, window};
   args.insert(args.end(), more.begin(), more.end());
   int run = spawn("/bin/sh", args, path("xdo.txt"), path("xdo-err.txt"), {{"DISPLAY", display_}});
-  EXPECT_EQ(waitFor(run, 30), 0) << readFile(path("xdo-err.txt"));
+  EXPECT_EQ(waitFor(run, kPatience), 0) << readFile(path("xdo-err.txt"));
   return readFile(path("xdo.txt"));
 }
 
@@ -93,7 +104,7 @@ void CesimWindow::releaseAt(int x, int y) {
 int CesimWindow::quit() {
   // Pressed only: the window is gone before a release could reach it.
   xdotool("keydown --window \"$0\" ctrl+q");
-  int status = waitFor(cesim_, 30);
+  int status = waitFor(cesim_, kPatience);
   cesim_ = 0;
   return status;
 }

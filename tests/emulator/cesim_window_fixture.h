@@ -12,6 +12,10 @@
 
 namespace ce::cesim::test {
 
+// Host seconds a test gives what it waits for. A loaded host (many times more busy
+// processes than processors, a sanitizer build) may take long; only a fault takes this long.
+constexpr double kPatience = 180;
+
 class CesimWindow : public CesimTest {
  protected:
   void SetUp() override;

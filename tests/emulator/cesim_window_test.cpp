@@ -17,9 +17,9 @@ TEST_F(CesimNoDesktop, TheWindowIsRefusedWithoutADesktop) {
   if (std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "SDL_VIDEODRIVER chooses the driver";
   int pid = spawn(CESIM_PATH, {"--window"}, path("out.txt"), path("err.txt"),
                   {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-  EXPECT_EQ(waitFor(pid, 30), 2);
-  EXPECT_NE(readFile(path("err.txt")).find("cesim: no desktop for the window"), std::string::npos)
-      << readFile(path("err.txt"));
+  EXPECT_EQ(waitFor(pid, kPatience), 2);
+  // cesim's own words only, not the desktop libraries' notes before them.
+  EXPECT_EQ(readFile(path("err.txt")), "cesim: no desktop for the window (is DISPLAY set?)\n");
 }
 
 const std::string kOrdane = "run \\Storage Card\\Setup\\Ordane.exe\nwait-for Ordane\n";
@@ -34,7 +34,8 @@ TEST_F(CesimWindow, AClickOnTheDesktopPressesTheInstallersButton) {
   startWindow(kOrdane);
   EXPECT_EQ(readFile(path("trace.txt")).find("\tmsgbox\t"), std::string::npos);
   clickAt(presses[0].first, presses[0].second);
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
+  EXPECT_TRUE(
+      waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }
@@ -51,16 +52,17 @@ TEST_F(CesimWindow, TheMouseStartsTheInstallerFromTheStartMenu) {
 
   startWindow("");
   clickAt(presses[0].first, presses[0].second);
-  ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"StartMenu\"", 60))
+  ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"StartMenu\"", kPatience))
       << readFile(path("trace.txt"));
   clickAt(presses[1].first, presses[1].second);
-  ASSERT_TRUE(
-      waitForText(path("trace.txt"), "\twindow\tcreated class=\"#32770\" title=\"Ordane\"", 60))
+  ASSERT_TRUE(waitForText(path("trace.txt"), "\twindow\tcreated class=\"#32770\" title=\"Ordane\"",
+                          kPatience))
       << readFile(path("trace.txt"));
   EXPECT_NE(readFile(path("trace.txt")).find("\twindow\tdestroyed class=\"StartMenu\""),
             std::string::npos);
   clickAt(presses[2].first, presses[2].second);
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", 60))
+  EXPECT_TRUE(
+      waitForText(path("trace.txt"), "\tmsgbox\ttext=\"Driver Install Success!\"", kPatience))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }
@@ -72,9 +74,9 @@ TEST_F(CesimWindow, WithAControllerPluggedTheMouseIsThePenOnThePanel) {
               " Prefix \"UTP\"\n" + "reg " + key + " Index dword:1\n" + "plug 7643 1\n");
   clickAt(320, 240);
   // The driver's pair of events for a touch report: button state, then with the move bit.
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8002 ", 60))
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8002 ", kPatience))
       << readFile(path("trace.txt"));
-  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8004 ", 60))
+  EXPECT_TRUE(waitForText(path("trace.txt"), "\tpointer\tmouse_event 0x8004 ", kPatience))
       << readFile(path("trace.txt"));
   EXPECT_EQ(quit(), 0) << readFile(path("w-err.txt"));
 }
@@ -82,11 +84,15 @@ TEST_F(CesimWindow, WithAControllerPluggedTheMouseIsThePenOnThePanel) {
 TEST_F(CesimWindow, TheTitleShowsTheControllerAndF12WritesAScreenshot) {
   startWindow("plug 7643 1\n");
   std::string title;
-  for (int tries = 0; tries < 100 && title.find("7643/1 typical") == std::string::npos; ++tries)
-    title = xdotool("getwindowname \"$0\"");
+  pollUntil(
+      [&] {
+        title = xdotool("getwindowname \"$0\"");
+        return title.find("7643/1 typical") != std::string::npos;
+      },
+      kPatience);
   EXPECT_EQ(title.rfind("cesim - 7643/1 typical - 0:", 0), 0u) << title;
   xdotool("key --window \"$0\" F12");
-  ASSERT_TRUE(waitForText(path("w-out.txt"), "cesim: screenshot ", 30))
+  ASSERT_TRUE(waitForText(path("w-out.txt"), "cesim: screenshot ", kPatience))
       << readFile(path("w-err.txt"));
   EXPECT_NE(readFile(path("w-out.txt")).find("out/screen-001.png"), std::string::npos);
   EXPECT_EQ(readFile(path("out/screen-001.png")).substr(1, 3), "PNG");
@@ -101,11 +107,30 @@ TEST_F(CesimWindow, ClosingTheWindowBeforeTheScenarioEndsSaysAtWhichLine) {
                                              ":1, before the scenario's end\n");
 }
 
+// The desktop may end the window itself: another client kills cesim's connection, or
+// destroys its window. The desktop's library ends the process; cesim still cleans up.
+class CesimWindowLost : public CesimWindow, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CesimWindowLost, EndsCleanly) {
+  startWindow("plug 7643 1\n", {"--record", path("rec.cesim").string()});
+  xdotool(std::string(GetParam()) + " \"$0\"");
+  EXPECT_EQ(waitFor(cesim_, kPatience), 1);
+  cesim_ = 0;
+  EXPECT_NE(readFile(path("w-err.txt")).find("cesim: the window was lost to the desktop"),
+            std::string::npos)
+      << readFile(path("w-err.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp())) << "a state folder was left";
+  EXPECT_NE(readFile(path("rec.cesim")).find("w.cesim:1: plug 7643 1\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByAnotherClient, CesimWindowLost,
+                         testing::Values("windowkill", "windowclose"));
+
 TEST_F(CesimWindow, SigtermEndsCleanly) {
   startWindow("plug 7643 1\nwait 600000\n", {}, "wait 600000");
   ASSERT_GT(cesim_, 0);
   kill(cesim_, SIGTERM);
-  EXPECT_EQ(waitFor(cesim_, 30), 143);
+  EXPECT_EQ(waitFor(cesim_, kPatience), 143);
   cesim_ = 0;
   EXPECT_EQ(readFile(path("w-err.txt")),
             "cesim: stopped by SIGTERM at " + path("w.cesim").string() + ":2\n");

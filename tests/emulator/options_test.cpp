@@ -45,22 +45,25 @@ TEST(CesimOptions, TakesEveryOption) {
   EXPECT_EQ(o.scenario, "-");
 }
 
-TEST(CesimOptions, TheWindowAloneNeedsNoScenarioAndRunsOnTheRealClock) {
+TEST(CesimOptions, TheWindowAloneNeedsNoScenarioAndRunsOnTheVirtualClockAtItsSpeed) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parseOptions({"--window"}, "/img", o, error)) << error;
+  ASSERT_TRUE(parseOptions({"--window", "--speed", "2"}, "/img", o, error)) << error;
   EXPECT_FALSE(o.scenario);
+  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
+  EXPECT_EQ(o.speed, 2);
+  ASSERT_TRUE(parseOptions({"--window", "--clock", "real"}, "/img", o, error)) << error;
   EXPECT_EQ(o.clock, ClockChoice::realTime);
 }
 
-TEST(CesimOptions, TheConsoleNeedsNoScenarioAndRecordsWithTheRealClock) {
+TEST(CesimOptions, TheConsoleNeedsNoScenarioAndRecords) {
   Options o;
   std::string error;
   ASSERT_TRUE(parseOptions({"--console", "--record", "r.cesim", "s"}, "/img", o, error)) << error;
   EXPECT_TRUE(o.console);
   EXPECT_EQ(o.record, "r.cesim");
   EXPECT_EQ(o.scenario, "s");
-  EXPECT_EQ(o.clock, ClockChoice::realTime);
+  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
   ASSERT_TRUE(parseOptions({"--console"}, "/img", o, error)) << error;
   EXPECT_FALSE(o.scenario);
 }
@@ -113,17 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "cesim: --speed expects a number from 0.1 to 20 (beyond that the host cannot "
                 "keep the device's timers), found \"fast\""},
         BadArgs{{"s", "--speed", "2"},
-                "cesim: --speed needs the real clock (--clock real): on the virtual clock device "
-                "time does not follow host time, and a run takes as long as the host needs"},
+                "cesim: --speed needs a live session (--window, --console) or the real clock "
+                "(--clock real): a scenario alone on the virtual clock does not follow host time, "
+                "and takes as long as the host needs"},
         BadArgs{{"s", "--clock", "fast"}, "cesim: --clock expects virtual or real, found \"fast\""},
-        BadArgs{{"--window", "--clock", "virtual"},
-                "cesim: --window needs the real clock: a person moves and types on host time"},
-        BadArgs{{"--console", "--clock", "virtual"},
-                "cesim: --console needs the real clock: a person moves and types on host time"},
         BadArgs{{"--console", "-"},
                 "cesim: --console reads standard input itself: give the scenario as a file"},
         BadArgs{{"s", "--record", "r.cesim"},
                 "cesim: --record records what a person does: it needs --window or --console"},
+        BadArgs{{"--console", "--record", "-"},
+                "cesim: --record needs a file: a recording named \"-\" would be read from "
+                "standard input when it is replayed"},
         BadArgs{{"s", "--clock", "real", "--schedule-seed", "7"},
                 "cesim: --schedule-seed needs the virtual clock: on the real clock the host "
                 "decides which thread runs"},

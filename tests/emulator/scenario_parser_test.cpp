@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "script/scenario_parser.h"
+#include "script/window_input_text.h"
 
 namespace ce::scenario {
 namespace {
@@ -100,6 +101,16 @@ std::string show(const Command& c) {
                  [&](const ExpectAccuracyMax& r) { s << "expect accuracy max " << r.px; },
                  [&](const ExpectAccuracyRatio& r) { s << "expect max-ratio " << r.ratio; },
                  [&](const Report& r) { s << "report <" << r.file << ">"; },
+                 [&](const Quit&) { s << "quit"; },
+                 [&](const WindowInput& w) {
+                   const char* kinds[] = {"open", "press", "move", "release",
+                                          "down", "up",    "shot", "quit"};
+                   s << "window " << kinds[static_cast<int>(w.kind)];
+                   if (w.kind == WindowInput::Kind::press || w.kind == WindowInput::Kind::move)
+                     s << " " << w.x << " " << w.y;
+                   if (w.virtualKey) s << " " << int(w.virtualKey);
+                   if (!w.file.empty()) s << " <" << w.file << ">";
+                 },
              },
              c);
   return s.str();
@@ -175,7 +186,55 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"expect trace TAVRIN: attached", "expect trace <TAVRIN: attached>"},
         Good{"expect accuracy max 1.5", "expect accuracy max 1.5"},
         Good{"expect accuracy Max-Ratio 0.5", "expect max-ratio 0.5"},
-        Good{"report out/report one.md", "report <out/report one.md>"}));
+        Good{"report out/report one.md", "report <out/report one.md>"}, Good{"quit", "quit"},
+        Good{"key Shift", "key 16"}));
+
+// What a recorded session writes before a line: the device time it came in at, and where it
+// came from.
+struct Prefixed {
+  const char* line;
+  std::optional<int64_t> atUs;
+  const char* origin;
+  const char* text;
+  const char* meaning;
+};
+
+class PrefixedLine : public testing::TestWithParam<Prefixed> {};
+
+TEST_P(PrefixedLine, KeepsItsTimeAndOrigin) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(parse(GetParam().line, "t.cesim", script, error)) << error;
+  ASSERT_EQ(script.lines.size(), 1u);
+  EXPECT_EQ(script.lines[0].atUs, GetParam().atUs);
+  EXPECT_EQ(script.lines[0].origin, GetParam().origin);
+  EXPECT_EQ(script.lines[0].text, GetParam().text);
+  EXPECT_EQ(show(script.lines[0].command), GetParam().meaning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PrefixedLine,
+    testing::Values(
+        Prefixed{"at 12.345678 console:3: plug 7643 1", 12'345'678, "console:3", "plug 7643 1",
+                 "plug 7643 1"},
+        Prefixed{"AT 0.5 wait 1", 500'000, "", "wait 1", "wait 1"},
+        Prefixed{"at 7 key Esc", 7'000'000, "", "key Esc", "key 27"},
+        Prefixed{"s.cesim:12: reg HKLM\\A", std::nullopt, "s.cesim:12", "reg HKLM\\A",
+                 "reg HKLM\\A"},
+        Prefixed{"\"my dir/s.cesim:2\": wait 5", std::nullopt, "my dir/s.cesim:2", "wait 5",
+                 "wait 5"},
+        Prefixed{"at 1.000001 window: press 10 20", 1'000'001, "window", "press 10 20",
+                 "window press 10 20"},
+        Prefixed{"at 2 window: move 11 21", 2'000'000, "window", "move 11 21", "window move 11 21"},
+        Prefixed{"at 2 window: release", 2'000'000, "window", "release", "window release"},
+        Prefixed{"at 3 window: key-down Shift", 3'000'000, "window", "key-down Shift",
+                 "window down 16"},
+        Prefixed{"at 3 window: key-up f4", 3'000'000, "window", "key-up f4", "window up 115"},
+        Prefixed{"at 4 window: shot screen-001.png", 4'000'000, "window", "shot screen-001.png",
+                 "window shot <screen-001.png>"},
+        Prefixed{"at 5 window: quit", 5'000'000, "window", "quit", "window quit"},
+        Prefixed{"window: open", std::nullopt, "window", "open", "window open"},
+        Prefixed{"at 6 console:9: quit", 6'000'000, "console:9", "quit", "quit"}));
 
 struct Bad {
   const char* line;
@@ -200,6 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
             "dir/s.cesim:2: expected a command (reg, plug, touch, expect, ...), found "
             "\"jump\""},
         Bad{"reg", "dir/s.cesim:2: reg: expected a key like HKEY_LOCAL_MACHINE\\Drivers\\..."},
+        Bad{"at x wait 1",
+            "dir/s.cesim:2: at: expected a device time in seconds (like 12.345678), found \"x\""},
+        Bad{"at 1.2345678 wait 1",
+            "dir/s.cesim:2: at: expected a device time in seconds (like 12.345678), found "
+            "\"1.2345678\""},
+        Bad{"at -1 wait 1",
+            "dir/s.cesim:2: at: expected a device time in seconds (like 12.345678), found "
+            "\"-1\""},
+        Bad{"at 5", "dir/s.cesim:2: at: expected a line after the time"},
+        Bad{"console:3:", "dir/s.cesim:2: expected a line after \"console:3:\""},
+        Bad{"window: press 1 2",
+            "dir/s.cesim:2: window: expected the time of the input first (at S window: ...)"},
+        Bad{"at 1 window: open",
+            "dir/s.cesim:2: window: open holds from the start: it takes no time"},
+        Bad{"at 1 window: hop",
+            "dir/s.cesim:2: hop: expected press, move, release, key-down, key-up, shot, quit or "
+            "open, found \"hop\""},
+        Bad{"at 1 window: key-down Alt+F4",
+            "dir/s.cesim:2: key-down: expected a key: a letter, Esc, Enter, F4, Shift, Ctrl, Alt, "
+            "found \"Alt+F4\""},
+        Bad{"quit now", "dir/s.cesim:2: quit: expected the end of the line, found \"now\""},
         Bad{"reg Drivers\\USB",
             "dir/s.cesim:2: reg: expected a key like "
             "HKEY_LOCAL_MACHINE\\Drivers\\..., found \"Drivers\\USB\""},
@@ -418,6 +498,40 @@ TEST(ScenarioParser, SurvivesBinaryNoise) {
   std::string error;
   EXPECT_FALSE(parse(noise, "noise", script, error));
   EXPECT_EQ(error.rfind("noise:", 0), 0u) << error;
+}
+
+// What a recording writes of the window's inputs reads back as the same inputs.
+TEST(ScenarioParser, TheWindowsInputsReadBackAsWritten) {
+  using Kind = WindowInput::Kind;
+  const WindowInput inputs[] = {{Kind::press, 0, 479, 0, {}},  {Kind::move, 639, 0, 0, {}},
+                                {Kind::release, 0, 0, 0, {}},  {Kind::keyDown, 0, 0, 0x10, {}},
+                                {Kind::keyUp, 0, 0, 0x1B, {}}, {Kind::keyDown, 0, 0, 'Q', {}},
+                                {Kind::keyUp, 0, 0, 0x7B, {}}, {Kind::shot, 0, 0, 0, "s 1.png"},
+                                {Kind::quit, 0, 0, 0, {}}};
+  for (const WindowInput& input : inputs) {
+    Script script;
+    std::string error;
+    const std::string line = "at 1 window: " + windowInputText(input);
+    ASSERT_TRUE(parse(line, "r", script, error)) << line << ": " << error;
+    EXPECT_EQ(show(script.lines[0].command), show(Command(input))) << line;
+  }
+}
+
+// A huge word comes back in an error as its start and its length, not whole.
+TEST(ScenarioParser, AnErrorQuotesAHugeWordByItsStart) {
+  Script script;
+  std::string error;
+  for (const std::string& line : {std::string(8 << 20, 'x'), "wait " + std::string(1 << 20, '9'),
+                                  "key " + std::string(100, 'k')}) {
+    EXPECT_FALSE(parse(line, "s", script, error));
+    EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+    const size_t quote = error.find("found \"");
+    ASSERT_NE(quote, std::string::npos) << error.substr(0, 300);
+    EXPECT_NE(error.find("...\" (" + std::to_string(line.size() - line.rfind(' ') - 1) + " bytes)",
+                         quote),
+              std::string::npos)
+        << error;
+  }
 }
 
 }  // namespace

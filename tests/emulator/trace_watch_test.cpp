@@ -56,10 +56,10 @@ TEST_F(TraceWatchTest, ATextNotExpectedInAdvanceIsAnsweredFromTheKeptLines) {
 
 TEST(TraceWatchTexts, AreThoseOfTheScenariosExpectTraceLines) {
   ce::scenario::Script script;
-  script.lines.push_back({1, "", ce::scenario::ExpectTrace{"mouse_event 0x8002"}});
-  script.lines.push_back({2, "", ce::scenario::Wait{10}});
-  script.lines.push_back({3, "", ce::scenario::ExpectMsgbox{"not a trace text"}});
-  script.lines.push_back({4, "", ce::scenario::ExpectTrace{"TAVRIN: attached"}});
+  script.lines.push_back({1, "", ce::scenario::ExpectTrace{"mouse_event 0x8002"}, {}, {}});
+  script.lines.push_back({2, "", ce::scenario::Wait{10}, {}, {}});
+  script.lines.push_back({3, "", ce::scenario::ExpectMsgbox{"not a trace text"}, {}, {}});
+  script.lines.push_back({4, "", ce::scenario::ExpectTrace{"TAVRIN: attached"}, {}, {}});
   EXPECT_EQ(TraceWatch::expectedIn(script),
             (std::vector<std::string>{"mouse_event 0x8002", "TAVRIN: attached"}));
 }

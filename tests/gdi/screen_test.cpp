@@ -85,7 +85,8 @@ TEST(Screen, PngToAMissingFolderFailsWithAMessage) {
   TempDir dir;
   std::string error;
   EXPECT_FALSE(ce::screen::writePng(dir.path() / "no" / "such" / "shot.png", error));
-  EXPECT_NE(error.find("shot.png"), std::string::npos);
+  // The reason alone: the caller's message names the file once.
+  EXPECT_EQ(error, "No such file or directory");
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ std::vector<uint8_t> readFile(const char* path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-const Entry* findEntry(const ce::resources::Parsed& parsed, uint16_t type, uint16_t name) {
+// `type` is an integer resource type such as RT_DIALOG.
+const Entry* findEntry(const ce::resources::Parsed& parsed, LPCWSTR type, uint16_t name) {
+  const uint16_t typeNumber = LOWORD(type);
   for (const Entry& e : parsed.entries)
-    if (!e.type.isString && e.type.number == type && !e.name.isString && e.name.number == name)
+    if (!e.type.isString && e.type.number == typeNumber && !e.name.isString &&
+        e.name.number == name)
       return &e;
   return nullptr;
 }
@@ -141,16 +144,16 @@ TEST_F(ResourcesTest, DialogTemplateFromTheResources) {
 TEST_F(ResourcesTest, ModuleLookUpIconsAndBitmaps) {
   HMODULE module = ce::image::loadHostModule(GWES_TEST_PROGRAM, u"\\GwesTest.exe");
   ASSERT_NE(module, nullptr);
-  HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_TEST), MAKEINTRESOURCEW(RT_DIALOG));
+  HRSRC dialog = FindResourceW(module, MAKEINTRESOURCEW(IDD_TEST), RT_DIALOG);
   ASSERT_NE(dialog, nullptr);
   HGLOBAL data = LoadResource(module, dialog);
   ASSERT_NE(LockResource(data), nullptr);
   EXPECT_GT(SizeofResource(module, dialog), 60u);
-  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(999), MAKEINTRESOURCEW(RT_DIALOG)), nullptr);
+  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(999), RT_DIALOG), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(RT_MENU)), nullptr);
+  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(1), RT_MENU), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
-  EXPECT_NE(FindResourceW(module, u"#100", MAKEINTRESOURCEW(RT_DIALOG)), nullptr);
+  EXPECT_NE(FindResourceW(module, u"#100", RT_DIALOG), nullptr);
 
   HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(IDB_PICTURE));
   ASSERT_NE(bitmap, nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <ce/image.h>
@@ -293,6 +294,63 @@ TEST_F(StartMenuTest, TheItemUnderThePointerIsHighlighted) {
   ASSERT_TRUE(ce::windows::pressKey("Esc", error));
   EXPECT_TRUE(menuGone());
 }
+
+struct ManyPrograms {
+  int width, height;
+  int programs;
+  int columns;  // that the menu takes
+};
+
+void PrintTo(const ManyPrograms& c, std::ostream* os) {
+  *os << c.programs << " programs on " << c.width << "x" << c.height;
+}
+
+class StartMenuManyTest : public StartMenuTest, public ::testing::WithParamInterface<ManyPrograms> {
+ protected:
+  void SetUp() override {
+    StartMenuTest::SetUp();
+    ce::windows::stopShell();
+    ce::screen::init(GetParam().width, GetParam().height);
+    ce::windows::startShell(true);
+  }
+};
+
+// More programs than fit above the taskbar go on in columns: the taskbar stays uncovered,
+// the menu stays on the screen, and the last item is clicked like the first.
+TEST_P(StartMenuManyTest, TakesColumnsAndLeavesTheTaskbar) {
+  const ManyPrograms& c = GetParam();
+  for (int i = 0; i < c.programs - 1; ++i) addFile("Many/A" + std::to_string(100 + i) + ".exe", "");
+  addProgram("Zed.exe");  // the last item, in the last column
+  HWND m = openMenu();
+  ASSERT_TRUE(m);
+  RECT menuRect = window(u"StartMenu")->rect, bar = window(u"HHTaskBar")->rect;
+  EXPECT_EQ(menuRect.bottom, bar.top) << "on the taskbar's top edge, never over it";
+  EXPECT_GE(menuRect.top, 0);
+  EXPECT_GE(menuRect.left, 0);
+  EXPECT_LE(menuRect.right, c.width);
+  std::vector<ce::windows::Info> all = items(m);
+  ASSERT_EQ(static_cast<int>(all.size()), c.programs);
+  std::set<LONG> lefts;
+  for (const ce::windows::Info& item : all) {
+    lefts.insert(item.rect.left);
+    EXPECT_GE(item.rect.top, menuRect.top);
+    EXPECT_LE(item.rect.bottom, menuRect.bottom);
+    EXPECT_GE(item.rect.left, menuRect.left);
+    EXPECT_LE(item.rect.right, menuRect.right);
+    EXPECT_TRUE(ce::windows::buttonCenter(item.title)) << "unreachable";
+  }
+  EXPECT_EQ(static_cast<int>(lefts.size()), c.columns);
+  clickButton(u"Zed.exe");
+  ASSERT_TRUE(waitFor([] { return FindWindowW(nullptr, kProgramTitle) != nullptr; }));
+  EXPECT_TRUE(menuGone());
+  closeProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartMenuManyTest,
+                         ::testing::Values(ManyPrograms{640, 480, 22, 1},
+                                           ManyPrograms{640, 480, 23, 2},
+                                           ManyPrograms{640, 480, 60, 3},
+                                           ManyPrograms{320, 240, 40, 4}));
 
 // The taskbar comes back without a repaint of its own (as the utility puts it back after a
 // full-screen window): Start is drawn again all the same.

@@ -84,8 +84,8 @@ void versionNode(Reader& in, size_t end, std::u16string_view parent, VersionInfo
 
 }  // namespace
 
-std::span<const uint8_t> resourceBytes(HMODULE module, WORD type, WORD id) {
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+std::span<const uint8_t> resourceBytes(HMODULE module, LPCWSTR type, WORD id) {
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
   if (!found) return {};
   auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
   return data ? std::span<const uint8_t>(data, SizeofResource(module, found))

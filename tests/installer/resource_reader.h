@@ -11,7 +11,7 @@
 namespace installer_test {
 
 // A resource's bytes, empty when the module has none of that type and id.
-std::span<const uint8_t> resourceBytes(HMODULE module, WORD type, WORD id);
+std::span<const uint8_t> resourceBytes(HMODULE module, LPCWSTR type, WORD id);
 
 struct DialogItem {
   DWORD style;

@@ -56,18 +56,23 @@ FakeUtpController* ActivateFakeUtp() {
     activeDevice = ActivateDevice(kFakeKey, 0);
     if (activeDevice == nullptr) return nullptr;
   }
-  if (DeviceHandle == INVALID_HANDLE_VALUE) {
-    DeviceHandle =
-        CreateFileW(u"UTP1:", 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
+  if (DeviceHandle == INVALID_HANDLE_VALUE) OpenDevice();
   return DeviceHandle == INVALID_HANDLE_VALUE ? nullptr : fake;
 }
 
 void DeactivateFakeUtp() {
-  if (DeviceHandle != INVALID_HANDLE_VALUE) CloseHandle(DeviceHandle);
-  DeviceHandle = INVALID_HANDLE_VALUE;
+  CloseDevice();
+  UnplugFakeUtp();
+}
+
+void UnplugFakeUtp() {
   if (activeDevice != nullptr) DeactivateDevice(activeDevice);
   activeDevice = nullptr;
+}
+
+bool ReplugFakeUtp() {
+  if (activeDevice == nullptr) activeDevice = ActivateDevice(kFakeKey, 0);
+  return activeDevice != nullptr;
 }
 
 HINSTANCE LoadNorvikModule() {

@@ -10,5 +10,9 @@
 FakeUtpController* ActivateFakeUtp();
 // Closes DeviceHandle and takes UTP1: away again.
 void DeactivateFakeUtp();
+// Takes UTP1: away and brings it back, as an unplug and a plug would, leaving DeviceHandle
+// as it is.
+void UnplugFakeUtp();
+bool ReplugFakeUtp();
 // The Norvik module, whose resources hold the dialog and the accelerators.
 HINSTANCE LoadNorvikModule();

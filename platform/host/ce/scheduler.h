@@ -107,9 +107,9 @@ void enter(const std::string& name, int priority);
 // Blocks the calling device thread for `deviceMs` of device time.
 void sleep(uint32_t deviceMs);
 
-// Virtual clock: returns once no other device thread is ready to run at this device time,
-// nor held off the processor by the seed (at most a second of device time of their work);
-// nothing on the real clock.
+// Returns once no other device thread is ready to run (at most a second of device time of
+// their work): on the virtual clock at this device time, nor held off the processor by the
+// seed, on the real clock once every other device thread is blocked in a platform wait.
 void settle();
 
 // The long seeded stalls (longStalls) that overlapped device time from `fromUs` until now:
@@ -118,10 +118,11 @@ void settle();
 std::string stallsSince(int64_t fromUs);
 
 // Virtual clock: whether every other device thread is blocked with nothing due (no time-out
-// or timer but the shell's clock), so that nothing changes any more without input; and if
-// so, whether that is a deadlock, some of them waiting on one another (to enter a critical
-// section that another of them holds, or that a thread which ended held), and each thread
-// and what it waits on. Not stuck on the real clock.
+// or timer but the shell's clock, nothing to come in at an entrance, ce/entrance.h), so that
+// nothing changes any more without input; and if so, whether that is a deadlock, some of
+// them waiting on one another (to enter a critical section that another of them holds, or
+// that a thread which ended held), and each thread and what it waits on. Not stuck on the
+// real clock.
 struct Stuck {
   bool stuck = false;
   bool deadlock = false;

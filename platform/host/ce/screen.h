@@ -15,6 +15,7 @@ uint32_t pixel(int x, int y);      // 0x00RRGGBB
 std::vector<uint32_t> snapshot();  // every pixel, under the screen's lock
 uint64_t generation();             // grows with every change (for the desktop window)
 
+// False with why (the system's reason, without the file's name) when it cannot be written.
 bool writePng(const std::filesystem::path& file, std::string& error);
 
 }  // namespace ce::screen

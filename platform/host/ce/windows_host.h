@@ -44,6 +44,27 @@ void stopShell();
 std::function<void()> observeStartMenuRuns(
     std::function<void(const std::u16string& cePath)> observer);
 
+// Where a button pressed now at a screen pixel would go: the top-level window and, inside
+// it, the window that takes the press (the deepest visible enabled one of its client area, or
+// the window holding the pointer capture); `caption` when it is the top window's caption or
+// frame. Nullopt where no window is.
+struct Press {
+  Info top;
+  Info target;
+  bool caption = false;
+};
+std::optional<Press> pressAt(int x, int y);
+
+// A button the taskbar shows for a program's window, and where it is on the screen.
+struct TaskbarButton {
+  HWND window;
+  std::u16string title;
+  RECT rect;
+};
+// The taskbar's buttons, left to right: one per visible top-level window with a caption and
+// no owner.
+std::vector<TaskbarButton> taskbarButtons();
+
 // Every pointer event as the window system receives it (flags, screen pixel x, y).
 std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer);
 

@@ -1,5 +1,5 @@
-// The capture of a core-only build, which has no libpcap for its target: it never opens,
-// so its handles stay null.
+// The capture of a build without libpcap (one for a target other than the host's): it
+// never opens, so its handles stay null.
 #include "usb/usbmon_capture.h"
 
 namespace ce::usb {
@@ -7,7 +7,7 @@ namespace ce::usb {
 UsbmonCapture::~UsbmonCapture() = default;
 
 bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) {
-  error = "this build has no USB capture (core-only)";
+  error = "this build has no USB capture (it is built without libpcap)";
   return false;
 }
 

@@ -112,9 +112,9 @@ class CWinApp : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
 
  private:
-  friend int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR, int, const void*);
-  std::u16string appName_;
-  std::u16string registryKey_;
+  friend int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR, int);
+  std::basic_string<WCHAR> appName_;
+  std::basic_string<WCHAR> registryKey_;
 
   DECLARE_MESSAGE_MAP()
 };
@@ -123,23 +123,10 @@ class CWinApp : public CCmdTarget {
 HINSTANCE AfxGetInstanceHandle();
 LPCTSTR AfxGetAppName();
 
-// The library's program entry: takes the application object that the module holding
-// `moduleAddress` constructed, names it, runs InitInstance and ends the program when it
-// returns FALSE (otherwise after a message loop, when WM_QUIT arrives).
-int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd,
-               const void* moduleAddress);
-
-#ifndef CE_AFX_LIBRARY
-// The program's own part, compiled into every program built on the class library: its
-// entry, and an address that lies in its module whichever copy of it is loaded.
-namespace afx_program {
-__attribute__((visibility("hidden"))) inline const char moduleAnchor = 0;
-}
-
-extern "C" inline __attribute__((used)) int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance,
-                                                    LPWSTR lpCmdLine, int nShowCmd) {
-  return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nShowCmd, &afx_program::moduleAnchor);
-}
-#endif
+// The library's program entry, called by the program's WinMain: takes the application
+// object that the program's module (hInstance) constructed, names it, runs InitInstance and
+// ends the program when it returns FALSE (otherwise after a message loop, when WM_QUIT
+// arrives).
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nShowCmd);
 
 #endif  // RC_INVOKED

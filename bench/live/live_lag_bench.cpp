@@ -1,0 +1,110 @@
+// A live session's paced virtual clock: how far device time falls behind host time when
+// what the person does comes in, and when a timer of the device ends, with the device idle
+// and with the pen moving on a plugged controller (reports, the driver and pointer events at
+// work). The figures are device microseconds behind the device time host time stands for.
+#include <benchmark/benchmark.h>
+#include <ce/entrance.h>
+#include <ce/scheduler.h>
+#include <ce/usb_host.h>
+#include <device/touch_controller.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "driver_image.h"
+#include "virtual_clock.h"
+
+namespace {
+
+bool UseThePacedClock() {
+  if (!UseTheVirtualClock()) return false;
+  ce::sched::paceToHost(1);
+  return true;
+}
+
+const bool kPaced = UseThePacedClock();
+
+constexpr int kInputs = 300;
+constexpr auto kInputGap = std::chrono::milliseconds(7);  // a person's mouse, about 140 Hz
+
+double percentile(std::vector<int64_t> lags, double p) {
+  if (lags.empty()) return 0;
+  std::sort(lags.begin(), lags.end());
+  return static_cast<double>(lags[static_cast<size_t>(p * static_cast<double>(lags.size() - 1))]);
+}
+
+void report(benchmark::State& state, const char* what, const std::vector<int64_t>& lags) {
+  state.counters[std::string(what) + "_p50_us"] = percentile(lags, 0.5);
+  state.counters[std::string(what) + "_p99_us"] = percentile(lags, 0.99);
+  state.counters[std::string(what) + "_max_us"] = percentile(lags, 1);
+}
+
+// A host thread knocks kInputs times; the person's thread takes each (moving the pen when
+// one is given) and notes how far behind the device was then. A device thread of its own
+// sleeps 10 ms at a time and notes how late each sleep ended.
+void measure(benchmark::State& state, ce::device::TouchController* pen) {
+  if (!kPaced) {
+    state.SkipWithError("the clock could not be paced");
+    return;
+  }
+  ce::sched::Entrance entrance("the benchmark's person");
+  entrance.open();
+  std::vector<int64_t> inputLags, timerLags;
+  std::atomic<bool> done = false;
+  ce::sched::ServiceThread person("person", ce::sched::kHardwarePriority, [&] {
+    for (int i = 0; i < kInputs; ++i) {
+      const ce::sched::Entry entry = entrance.take();
+      inputLags.push_back(ce::sched::hostDeviceTimeUs() - entry.us);
+      if (pen) pen->penMove(100 + i % 400, 100 + i % 300);
+    }
+  });
+  ce::sched::ServiceThread timer("timer", THREAD_PRIORITY_NORMAL, [&] {
+    while (!done) {
+      const int64_t due = ce::sched::nowUs() + 10'000;
+      ce::sched::sleep(10);
+      timerLags.push_back(ce::sched::hostDeviceTimeUs() - due);
+    }
+  });
+  for (auto _ : state) {
+    std::thread outside([&] {
+      for (int i = 0; i < kInputs; ++i) {
+        std::this_thread::sleep_for(kInputGap);
+        entrance.knock(static_cast<uint64_t>(i + 1));
+      }
+    });
+    person.join();
+    outside.join();
+  }
+  done = true;
+  timer.join();
+  report(state, "input", inputLags);
+  report(state, "timer", timerLags);
+}
+
+void BM_LiveLagIdle(benchmark::State& state) {
+  measure(state, nullptr);
+}
+BENCHMARK(BM_LiveLagIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_LiveLagPenMoving(benchmark::State& state) {
+  driver_test::DriverImage image(driver_test::ArmBuild7643());
+  ce::device::ControllerConfig config;
+  std::string error;
+  auto controller = ce::device::TouchController::create(config, error);
+  const int id = ce::usb::plug(controller);
+  ce::usb::waitIdle(20000);
+  if (!ce::usb::accepted(id)) {
+    state.SkipWithError("the driver did not take the controller");
+    return;
+  }
+  controller->penDown(100, 100);
+  measure(state, controller.get());
+  controller->penUp();
+  ce::usb::unplug(id);
+}
+BENCHMARK(BM_LiveLagPenMoving)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
