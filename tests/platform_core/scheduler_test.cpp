@@ -304,11 +304,10 @@ TEST_F(DeviceStops, AThreadTheHostDoesNotRunIsNoRunaway) {
         std::atomic<bool> busy{true};
         HANDLE starved = startThread([&] {
           GetTickCount();
-          sched_param idle{};
-          sched_setscheduler(0, SCHED_IDLE, &idle);
           cpu_set_t here;
           CPU_ZERO(&here);
           CPU_SET(sched_getcpu(), &here);
+          // Started before this thread goes idle, so they do not take its host priority.
           std::vector<std::thread> loads;
           for (int i = 0; i < 2; ++i)
             loads.emplace_back([&] {
@@ -318,8 +317,11 @@ TEST_F(DeviceStops, AThreadTheHostDoesNotRunIsNoRunaway) {
               }
               busy = false;
             });
+          sched_param priority{};
+          sched_setscheduler(0, SCHED_IDLE, &priority);
           while (busy) {
           }
+          sched_setscheduler(0, SCHED_OTHER, &priority);
           for (std::thread& load : loads) load.join();
           return DWORD{0};
         });
