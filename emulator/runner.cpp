@@ -62,7 +62,6 @@ int runScenario(Session& session, const ce::scenario::Script& script) {
     session.scenarioRunning = false;
   };
   if (untimedLeft == 0) scenarioDone(kExitOk);
-  int64_t lineBeforeBegan = ce::sched::nowUs();
   for (const ce::scenario::Line& line : script.lines) {
     if (std::holds_alternative<sc::WindowInput>(line.command)) continue;
     const bool timed = line.atUs.has_value();
@@ -76,16 +75,14 @@ int runScenario(Session& session, const ce::scenario::Script& script) {
       }
     }
     if (session.recorder) session.recorder->line(line.atUs, where, line.text);
-    const int64_t began = ce::sched::nowUs();
     Outcome outcome = runLine(session, line, where, position);
-    // A failure that a long seeded stall met, in this line or in the one before that set up
-    // what it looks at, may be the stall's, not the device's.
+    // A failure in a run with long seeded stalls may be theirs, not the device's: a stall
+    // long before the line may have set up what it finds (a time-out that came late).
     if (outcome) {
-      if (std::string stalls = ce::sched::stallsSince(lineBeforeBegan); !stalls.empty())
-        outcome->message += " (seeded stalls during this line and the one before: " + stalls + ")";
+      if (std::string stalls = ce::sched::stallsSince(0); !stalls.empty())
+        outcome->message += " (seeded stalls in this run, the latest last: " + stalls + ")";
       std::fprintf(stderr, "%s: %s\n", position.c_str(), outcome->message.c_str());
     }
-    lineBeforeBegan = began;
     if (!timed && (outcome || --untimedLeft == 0)) scenarioDone(outcome ? outcome->exitCode : 0);
     if (std::holds_alternative<sc::Quit>(line.command)) {
       session.quit = true;
