@@ -1,6 +1,4 @@
 // USBDeviceAttach, activation as a stream device, and the detach notification.
-#include <atomic>
-
 #include "build_identity.h"
 #include "debug_print.h"
 #include "instance.h"
@@ -8,16 +6,14 @@
 #include "utpcusb.h"
 
 namespace {
-std::atomic<DWORD> gAttachCount{0};
+LONG volatile gAttachCount = 0;
 
 // The active configuration's first interface, or null when a record is missing.
 LPCUSB_INTERFACE FirstInterface(LPCUSB_DEVICE device) {
   LPCUSB_CONFIGURATION config = device->lpActiveConfig;
-  if (config == nullptr || config->lpInterfaces == nullptr || config->dwNumInterfaces == 0)
-    return nullptr;
+  if (config == NULL || config->lpInterfaces == NULL || config->dwNumInterfaces == 0) return NULL;
   LPCUSB_INTERFACE usbInterface = &config->lpInterfaces[0];
-  if (usbInterface->lpEndpoints == nullptr || usbInterface->Descriptor.bNumEndpoints == 0)
-    return nullptr;
+  if (usbInterface->lpEndpoints == NULL || usbInterface->Descriptor.bNumEndpoints == 0) return NULL;
   return usbInterface;
 }
 
@@ -32,9 +28,9 @@ BOOL UTPCUSB::Activate(LPCUSB_FUNCS funcs) {
   NKDbgPrintfW(TEXT("TAVRIN: ActivateDevice(%s)\r\n"), TAVRIN_CLIENT_KEY);
 #endif
   // Known before the stream device appears: a client may use the channel at once.
-  usbFuncs = funcs;
+  PublishFunctionTable(funcs);
   HANDLE handle = ActivateDevice(TAVRIN_CLIENT_KEY, 0);
-  if (handle == nullptr) {
+  if (handle == NULL) {
 #if TAVRIN_ARM_BUILD
     NKDbgPrintfW(TEXT("TAVRIN: Error on ActivateDevice(%s)\r\n"), TAVRIN_CLIENT_KEY);
 #else
@@ -42,7 +38,7 @@ BOOL UTPCUSB::Activate(LPCUSB_FUNCS funcs) {
 #endif
     return FALSE;
   }
-  activeHandle = handle;
+  activeHandle.Write(HandleValue(handle));
   LoadSettings();
   return TRUE;
 }
@@ -51,19 +47,19 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE hDevice, LPCUSB_FUNCS lpUsbFuncs,
                                 LPCUSB_INTERFACE lpInterface, LPCWSTR /*szUniqueDriverId*/,
                                 LPBOOL fAcceptControl, LPCUSB_DRIVER_SETTINGS /*lpDriverSettings*/,
                                 DWORD /*dwUnused*/) {
-  if (fAcceptControl != nullptr) *fAcceptControl = FALSE;
-  const DWORD count = gAttachCount.fetch_add(1) + 1;
+  if (fAcceptControl != NULL) *fAcceptControl = FALSE;
+  const DWORD count = static_cast<DWORD>(InterlockedIncrement(&gAttachCount));
   NKDbgPrintfW(TEXT("TAVRIN: Had UTPCUSB instance %d  %X...\r\n"), count, Low32(lpInterface));
 
-  UTPCUSB* instance = nullptr;
+  UTPCUSB* instance = NULL;
   switch (CreateInstance(hDevice, &instance)) {
-    case CreateResult::alreadyPresent:
+    case instanceAlreadyPresent:
       // One instance serves one controller; a second one is left alone.
       return FALSE;
-    case CreateResult::outOfMemory:
+    case instanceOutOfMemory:
       NKDbgPrintfW(TEXT("TAVRIN: Can't create a new UTPCUSB instance...\r\n"));
       return FALSE;
-    case CreateResult::created:
+    case instanceCreated:
       break;
   }
   if (!instance->Activate(lpUsbFuncs)) {
@@ -73,16 +69,15 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE hDevice, LPCUSB_FUNCS lpUsbFuncs,
   NKDbgPrintfW(TEXT("TAVRIN: Had UTPCUSB instance %X...\r\n"), Low32(lpUsbFuncs));
 
   LPCUSB_DEVICE device = lpUsbFuncs->lpGetDeviceInfo(hDevice);
-  if (device == nullptr) {
+  if (device == NULL) {
     NKDbgPrintfW(TEXT("!TAVRIN: Error in GetDeviceInfo()\r\n"));
     return Refuse(instance);
   }
-  instance->featureTransfer =
-      lpUsbFuncs->lpSetFeature(hDevice, nullptr, nullptr, TAVRIN_FEATURE_FLAGS,
-                               TAVRIN_FEATURE_SELECTOR, TAVRIN_FEATURE_INDEX);
+  instance->featureTransfer = lpUsbFuncs->lpSetFeature(
+      hDevice, NULL, NULL, TAVRIN_FEATURE_FLAGS, TAVRIN_FEATURE_SELECTOR, TAVRIN_FEATURE_INDEX);
 
   LPCUSB_INTERFACE usbInterface = FirstInterface(device);
-  if (usbInterface == nullptr) {
+  if (usbInterface == NULL) {
     NKDbgPrintfW(TEXT("!TAVRIN: DeviceAttach - missing descriptor information!\r\n"));
     return Refuse(instance);
   }
@@ -93,7 +88,7 @@ extern "C" BOOL USBDeviceAttach(USB_HANDLE hDevice, LPCUSB_FUNCS lpUsbFuncs,
   if (!instance->StartReportPump(usbInterface)) return Refuse(instance);
 
   lpUsbFuncs->lpRegisterNotificationRoutine(hDevice, OnDeviceNotification, instance);
-  if (fAcceptControl != nullptr) *fAcceptControl = TRUE;
+  if (fAcceptControl != NULL) *fAcceptControl = TRUE;
   return TRUE;
 }
 

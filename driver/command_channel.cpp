@@ -1,6 +1,6 @@
 // The command channel: HID SET_REPORT carrying a CommandReport, HID GET_REPORT fetching
 // a ReplyReport, and the "SP" exchange with its four attempts.
-#include <cstring>
+#include <string.h>
 
 #include "usb_services.h"
 #include "utp_commands.h"
@@ -18,25 +18,25 @@
 namespace {
 // Closes the transfer of the previous exchange.
 void CloseCommandTransfer(UTPCUSB& instance) {
-  if (instance.commandTransfer != nullptr) {
-    instance.usbFuncs.load()->lpCloseTransfer(instance.commandTransfer);
-    instance.commandTransfer = nullptr;
+  if (instance.commandTransfer != NULL) {
+    instance.usbFuncs->lpCloseTransfer(instance.commandTransfer);
+    instance.commandTransfer = NULL;
   }
 }
 }  // namespace
 
 BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
-  if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return FALSE;
+  if (commandEvent == NULL || !EventModify(commandEvent, EVENT_RESET)) return FALSE;
   CloseCommandTransfer(*this);
   USB_DEVICE_REQUEST setup = {};
   setup.bmRequestType = TAVRIN_HID_SET_REPORT_TYPE;
   setup.bRequest = TAVRIN_HID_SET_REPORT;
   setup.wLength = static_cast<USHORT>(length);
   // The stack only reads an OUT transfer's buffer.
-  commandTransfer = usbFuncs.load()->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete,
-                                                           this, TAVRIN_COMMAND_TRANSFER_FLAGS,
-                                                           &setup, const_cast<BYTE*>(report), 0);
-  if (commandTransfer == nullptr) {
+  commandTransfer = usbFuncs->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete, this,
+                                                    TAVRIN_COMMAND_TRANSFER_FLAGS, &setup,
+                                                    const_cast<BYTE*>(report), 0);
+  if (commandTransfer == NULL) {
     NKDbgPrintfW(TEXT("Vendor Transfer Fail\r\n"));
     return FALSE;
   }
@@ -45,23 +45,23 @@ BOOL UTPCUSB::SendCommandReport(const BYTE* report, DWORD length) {
 }
 
 DWORD UTPCUSB::ReceiveReplyReport(BYTE* destination, DWORD capacity) {
-  if (commandEvent == nullptr || !EventModify(commandEvent, EVENT_RESET)) return 0;
+  if (commandEvent == NULL || !EventModify(commandEvent, EVENT_RESET)) return 0;
   CloseCommandTransfer(*this);
   ReplyReport reply = {};
   USB_DEVICE_REQUEST setup = {};
   setup.bmRequestType = TAVRIN_HID_GET_REPORT_TYPE;
   setup.bRequest = TAVRIN_HID_GET_REPORT;
   setup.wLength = UTP_REPLY_REPORT_SIZE;
-  commandTransfer = usbFuncs.load()->lpIssueVendorTransfer(
-      usbDevice, OnCommandTransferComplete, this, TAVRIN_REPLY_TRANSFER_FLAGS, &setup, &reply, 0);
-  if (commandTransfer == nullptr) return 0;
+  commandTransfer = usbFuncs->lpIssueVendorTransfer(usbDevice, OnCommandTransferComplete, this,
+                                                    TAVRIN_REPLY_TRANSFER_FLAGS, &setup, &reply, 0);
+  if (commandTransfer == NULL) return 0;
   WaitForSingleObject(commandEvent, INFINITE);
   if (reply.reportId != UTP_REPORT_ID_COMMAND) return 0;
   DWORD n = reply.length;
   if (n > capacity) n = capacity;
   if (n > UTP_REPLY_PAYLOAD_MAX) n = UTP_REPLY_PAYLOAD_MAX;
   if (n == 0) return 0;
-  std::memcpy(destination, reply.payload, n);
+  memcpy(destination, reply.payload, n);
   return n;
 }
 
@@ -89,6 +89,6 @@ BOOL UTPCUSB::SetParameter(BYTE index, WORD value) {
 
 DWORD CALLBACK OnCommandTransferComplete(LPVOID instance) {
   UTPCUSB* self = static_cast<UTPCUSB*>(instance);
-  if (self->commandEvent != nullptr) EventModify(self->commandEvent, EVENT_SET);
+  if (self->commandEvent != NULL) EventModify(self->commandEvent, EVENT_SET);
   return 0;
 }

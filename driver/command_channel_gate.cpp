@@ -2,7 +2,8 @@
 
 #include "critical_section_hold.h"
 
-CommandChannelGate::CommandChannelGate() {
+CommandChannelGate::CommandChannelGate()
+    : owner_(0), since_(0), nextTicket_(0), serving_(0), closed_(false) {
   InitializeCriticalSection(&transfer_);
   InitializeCriticalSection(&state_);
 }
@@ -25,7 +26,7 @@ bool CommandChannelGate::Acquire() {
     LeaveCriticalSection(&state_);
     return true;
   }
-  const uint64_t ticket = nextTicket_++;
+  const DWORD ticket = nextTicket_++;
   for (;;) {
     if (closed_) {
       LeaveCriticalSection(&state_);

@@ -13,16 +13,12 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
-
 #define UTP_CHANNEL_LEASE_MS 1000
 
 class CommandChannelGate {
  public:
   CommandChannelGate();
   ~CommandChannelGate();
-  CommandChannelGate(const CommandChannelGate&) = delete;
-  CommandChannelGate& operator=(const CommandChannelGate&) = delete;
 
   // Returns true once the calling thread owns the channel; false once it is closed.
   bool Acquire();
@@ -38,11 +34,14 @@ class CommandChannelGate {
   void Close();
 
  private:
+  CommandChannelGate(const CommandChannelGate&);
+  CommandChannelGate& operator=(const CommandChannelGate&);
+
   CRITICAL_SECTION transfer_;  // taken before state_ when both are held
   CRITICAL_SECTION state_;
-  DWORD owner_ = 0;          // thread id, 0 when free
-  DWORD since_ = 0;          // tick of the owner's take
-  uint64_t nextTicket_ = 0;  // handed to the next thread that has to wait
-  uint64_t serving_ = 0;     // the ticket whose turn comes next
-  bool closed_ = false;
+  DWORD owner_;       // thread id, 0 when free
+  DWORD since_;       // tick of the owner's take
+  DWORD nextTicket_;  // handed to the next thread that has to wait; wraps with serving_
+  DWORD serving_;     // the ticket whose turn comes next
+  bool closed_;
 };

@@ -1,8 +1,8 @@
 // The stream device's control codes. Every buffer comes from the caller: a null
 // pointer with a length counts as no buffer, nothing is touched past the lengths given,
 // and multi-byte outputs are stored byte by byte.
-#include <cstdlib>
-#include <cstring>
+#include <stdlib.h>
+#include <string.h>
 
 #include "settings.h"
 #include "utp_commands.h"
@@ -15,11 +15,11 @@
 
 namespace {
 DWORD Usable(const void* buffer, DWORD length) {
-  return buffer != nullptr ? length : 0;
+  return buffer != NULL ? length : 0;
 }
 
 void SetBytesReturned(PDWORD actualOut, DWORD count) {
-  if (actualOut != nullptr) *actualOut = count;
+  if (actualOut != NULL) *actualOut = count;
 }
 
 BOOL Fail(PDWORD actualOut) {
@@ -50,9 +50,9 @@ void StoreLittleEndian32(BYTE* out, DWORD value) {
 }
 }  // namespace
 
-BOOL UTPCUSB::SetSetting(std::atomic<BYTE>& setting, LPCWSTR valueName, BYTE value, BYTE* out,
+BOOL UTPCUSB::SetSetting(SharedValue& setting, LPCWSTR valueName, BYTE value, BYTE* out,
                          DWORD outLen, PDWORD actualOut) {
-  setting = value;
+  setting.Write(value);
   if (!WriteSettingValue(valueName, value)) return Fail(actualOut);
   return ReturnByte(1, out, outLen, actualOut);
 }
@@ -60,17 +60,17 @@ BOOL UTPCUSB::SetSetting(std::atomic<BYTE>& setting, LPCWSTR valueName, BYTE val
 BOOL UTPCUSB::ClearQueue(BYTE* out, DWORD outLen, PDWORD actualOut) {
   if (outLen < 1) return Fail(actualOut);
   EnterCriticalSection(&lock);
-  while (queueHead != nullptr) {
+  while (queueHead != NULL) {
     UTPQueueNode* node = queueHead;
     if (node == queueTail) {
-      queueHead = nullptr;
-      queueTail = nullptr;
+      queueHead = NULL;
+      queueTail = NULL;
     } else {
       queueHead = node->next;
     }
-    std::free(node);
+    free(node);
   }
-  queueCount = 0;
+  queueCount.Write(0);
   LeaveCriticalSection(&lock);
   return ReturnByte(1, out, outLen, actualOut);
 }
@@ -96,11 +96,11 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
                         actualOut);
 
     case UTP_CODE_GET_ROTATION:
-      return ReturnByte(Rotation, out, outLen, actualOut);
+      return ReturnByte(static_cast<BYTE>(Rotation.Read()), out, outLen, actualOut);
     case UTP_CODE_GET_REPORT_MODE:
-      return ReturnByte(ReportMode, out, outLen, actualOut);
+      return ReturnByte(static_cast<BYTE>(ReportMode.Read()), out, outLen, actualOut);
     case UTP_CODE_GET_HID_MODE:
-      return ReturnByte(HIDMode, out, outLen, actualOut);
+      return ReturnByte(static_cast<BYTE>(HIDMode.Read()), out, outLen, actualOut);
 
     case UTP_CODE_SEND_COMMAND:
       // Without an output buffer nothing is sent: the caller could not be told anything.
@@ -122,33 +122,36 @@ BOOL UTPCUSB::IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWOR
 
     case UTP_CODE_GET_QUEUE_COUNT:
       if (outLen < 4) return Fail(actualOut);
-      StoreLittleEndian32(out, queueCount);
+      StoreLittleEndian32(out, static_cast<DWORD>(queueCount.Read()));
       return Succeed(actualOut, 4);
     case UTP_CODE_CLEAR_QUEUE:
       return ClearQueue(out, outLen, actualOut);
 
     case UTP_CODE_GET_CAPTURED_POINT:
       if (outLen < TAVRIN_CAPTURED_POINT_SIZE) return Fail(actualOut);
-      std::memset(out, 0, TAVRIN_CAPTURED_POINT_SIZE);
-      if (const BYTE index = capturePointIndex; captureValid == 1 && index < UTP_CAPTURE_POINTS) {
-        out[0] = 1;
-        StoreLittleEndian32(out + 1, static_cast<DWORD>(capturePoints[index].x));
-        StoreLittleEndian32(out + 5, static_cast<DWORD>(capturePoints[index].y));
+      memset(out, 0, TAVRIN_CAPTURED_POINT_SIZE);
+      {
+        const LONG index = capturePointIndex.Read();
+        if (captureValid.Read() == 1 && index < UTP_CAPTURE_POINTS) {
+          out[0] = 1;
+          StoreLittleEndian32(out + 1, static_cast<DWORD>(capturePoints[index].x.Read()));
+          StoreLittleEndian32(out + 5, static_cast<DWORD>(capturePoints[index].y.Read()));
+        }
       }
       return Succeed(actualOut, TAVRIN_CAPTURED_POINT_SIZE);
     case UTP_CODE_START_CAPTURE:
       // The table has nine entries; an index past them changes nothing.
       if (inLen < 2 || in[1] >= UTP_CAPTURE_POINTS) return Fail(actualOut);
-      captureParam = in[0];
-      capturePointIndex = in[1];
-      captureValid = 0;
-      captureDone = 0;
-      captureArmed = 1;
-      capturePoints[in[1]].x = 0;
-      capturePoints[in[1]].y = 0;
+      captureParam.Write(in[0]);
+      capturePointIndex.Write(in[1]);
+      captureValid.Write(0);
+      captureDone.Write(0);
+      captureArmed.Write(1);
+      capturePoints[in[1]].x.Write(0);
+      capturePoints[in[1]].y.Write(0);
       return Succeed(actualOut, 0);
     case UTP_CODE_IS_CAPTURE_DONE:
-      return ReturnByte(captureDone == 1 ? 1 : 0, out, outLen, actualOut);
+      return ReturnByte(captureDone.Read() == 1 ? 1 : 0, out, outLen, actualOut);
 
     default:
       SetLastError(ERROR_INVALID_PARAMETER);

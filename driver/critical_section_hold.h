@@ -9,9 +9,10 @@ class CriticalSectionHold {
     EnterCriticalSection(&section_);
   }
   ~CriticalSectionHold() { LeaveCriticalSection(&section_); }
-  CriticalSectionHold(const CriticalSectionHold&) = delete;
-  CriticalSectionHold& operator=(const CriticalSectionHold&) = delete;
 
  private:
+  CriticalSectionHold(const CriticalSectionHold&);
+  CriticalSectionHold& operator=(const CriticalSectionHold&);
+
   CRITICAL_SECTION& section_;
 };

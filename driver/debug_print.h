@@ -2,8 +2,6 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
-
 inline DWORD Low32(const void* pointer) {
-  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(pointer));
+  return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(pointer));
 }

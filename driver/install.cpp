@@ -15,10 +15,12 @@ Function Lookup(HMODULE module, LPCWSTR name) {
 
 extern "C" BOOL USBInstallDriver(LPCWSTR szDriverLibFile) {
   HMODULE usbd = LoadLibraryW(TEXT("USBD.DLL"));
-  if (usbd == nullptr) return FALSE;
-  auto registerId = Lookup<LPREGISTER_CLIENT_DRIVER_ID>(usbd, TEXT("RegisterClientDriverID"));
-  auto registerSettings = Lookup<LPREGISTER_CLIENT_SETTINGS>(usbd, TEXT("RegisterClientSettings"));
-  if (registerId == nullptr || registerSettings == nullptr) {
+  if (usbd == NULL) return FALSE;
+  const LPREGISTER_CLIENT_DRIVER_ID registerId =
+      Lookup<LPREGISTER_CLIENT_DRIVER_ID>(usbd, TEXT("RegisterClientDriverID"));
+  const LPREGISTER_CLIENT_SETTINGS registerSettings =
+      Lookup<LPREGISTER_CLIENT_SETTINGS>(usbd, TEXT("RegisterClientSettings"));
+  if (registerId == NULL || registerSettings == NULL) {
     FreeLibrary(usbd);
     return FALSE;
   }
@@ -37,7 +39,7 @@ extern "C" BOOL USBInstallDriver(LPCWSTR szDriverLibFile) {
     FreeLibrary(usbd);
     return FALSE;
   }
-  const BOOL result = registerSettings(szDriverLibFile, TAVRIN_CLIENT_NAME, nullptr, &settings);
+  const BOOL result = registerSettings(szDriverLibFile, TAVRIN_CLIENT_NAME, NULL, &settings);
   FreeLibrary(usbd);
   return result;
 }

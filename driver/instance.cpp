@@ -13,38 +13,40 @@ struct InstanceGate {
   CRITICAL_SECTION section;
 };
 InstanceGate gInstanceGate;
-UTPCUSB* gInstance = nullptr;
+UTPCUSB* gInstance = NULL;
 }  // namespace
 
 CreateResult CreateInstance(USB_HANDLE device, UTPCUSB** created) {
   CriticalSectionHold hold(gInstanceGate.section);
-  *created = nullptr;
-  if (gInstance != nullptr) return CreateResult::alreadyPresent;
+  *created = NULL;
+  if (gInstance != NULL) return instanceAlreadyPresent;
   UTPCUSB* instance = new (std::nothrow) UTPCUSB(device);
-  if (instance == nullptr) return CreateResult::outOfMemory;
+  if (instance == NULL) return instanceOutOfMemory;
   gInstance = instance;
   *created = instance;
-  return CreateResult::created;
+  return instanceCreated;
 }
 
 UTPCUSB* AcquireInstance() {
   CriticalSectionHold hold(gInstanceGate.section);
-  if (gInstance != nullptr) gInstance->ioUsers.fetch_add(1);
+  if (gInstance != NULL) gInstance->ioUsers.Increment();
   return gInstance;
 }
 
 void ReleaseInstance(UTPCUSB* instance) {
-  if (instance != nullptr) instance->ioUsers.fetch_sub(1);
+  if (instance != NULL) instance->ioUsers.Decrement();
 }
 
 void DestroyInstance(UTPCUSB* instance) {
   {
     CriticalSectionHold hold(gInstanceGate.section);
-    if (gInstance == instance) gInstance = nullptr;
+    if (gInstance == instance) gInstance = NULL;
   }
   // Calls waiting for a turn on the channel would only keep the teardown waiting.
   instance->channelGate.Close();
-  while (instance->ioUsers.load() != 0) Sleep(5);
+  // The barrier of each call's Decrement orders its last touch of the instance before this
+  // read sees the count drop.
+  while (instance->ioUsers.Read() != 0) Sleep(5);
   instance->Teardown();
   if (instance->LeaveToReportThread()) return;
   delete instance;

@@ -10,7 +10,7 @@
 
 class UTPCUSB;
 
-enum class CreateResult { created, alreadyPresent, outOfMemory };
+enum CreateResult { instanceCreated, instanceAlreadyPresent, instanceOutOfMemory };
 
 // Creates the instance and stores it in the instance pointer, unless one exists.
 CreateResult CreateInstance(USB_HANDLE device, UTPCUSB** created);

@@ -15,8 +15,7 @@ namespace {
 DWORD ReadDword(HKEY key, LPCWSTR name, DWORD missing) {
   BYTE data[4] = {};
   DWORD size = sizeof(data);
-  if (RegQueryValueExW(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
-      size != sizeof(data))
+  if (RegQueryValueExW(key, name, NULL, NULL, data, &size) != ERROR_SUCCESS || size != sizeof(data))
     return missing;
   return data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
 }
@@ -29,23 +28,23 @@ BYTE LoadRanged(HKEY key, LPCWSTR name, BYTE fallback) {
 }  // namespace
 
 void UTPCUSB::LoadSettings() {
-  HKEY key = nullptr;
+  HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TAVRIN_CLIENT_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return;
-  Rotation = LoadRanged(key, TAVRIN_VALUE_ROTATION, 0);
-  ReportMode = LoadRanged(key, TAVRIN_VALUE_REPORT_MODE, 0);
-  HIDMode = LoadRanged(key, TAVRIN_VALUE_HID_MODE, TAVRIN_HID_MODE_FALLBACK);
-  EnableRight = ReadDword(key, TAVRIN_VALUE_ENABLE_RIGHT, 0) == 1 ? 1 : 0;
+  Rotation.Write(LoadRanged(key, TAVRIN_VALUE_ROTATION, 0));
+  ReportMode.Write(LoadRanged(key, TAVRIN_VALUE_REPORT_MODE, 0));
+  HIDMode.Write(LoadRanged(key, TAVRIN_VALUE_HID_MODE, TAVRIN_HID_MODE_FALLBACK));
+  EnableRight.Write(ReadDword(key, TAVRIN_VALUE_ENABLE_RIGHT, 0) == 1 ? 1 : 0);
 
-  SetParameter(UTP_PARAM_REPORT_MODE, ReportMode);
-  SetParameter(UTP_PARAM_ROTATION, Rotation);
-  SetParameter(UTP_PARAM_HID_MODE, HIDMode);
-  SetParameter(UTP_PARAM_ENABLE_RIGHT, EnableRight);
+  SetParameter(UTP_PARAM_REPORT_MODE, static_cast<WORD>(ReportMode.Read()));
+  SetParameter(UTP_PARAM_ROTATION, static_cast<WORD>(Rotation.Read()));
+  SetParameter(UTP_PARAM_HID_MODE, static_cast<WORD>(HIDMode.Read()));
+  SetParameter(UTP_PARAM_ENABLE_RIGHT, static_cast<WORD>(EnableRight.Read()));
   RegCloseKey(key);
 }
 
 bool WriteSettingValue(LPCWSTR valueName, BYTE value) {
-  HKEY key = nullptr;
+  HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TAVRIN_CLIENT_KEY, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
     return false;
   const DWORD data = value;

@@ -2,14 +2,12 @@
 // process-wide instance.
 #include "stream_interface.h"
 
-#include <cstdint>
-
 #include "instance.h"
 #include "utpcusb.h"
 
 namespace {
 DWORD ActiveHandle(UTPCUSB* instance) {
-  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(instance->activeHandle.load()));
+  return static_cast<DWORD>(instance->activeHandle.Read());
 }
 
 DWORD NotSupported() {
@@ -22,7 +20,7 @@ extern "C" DWORD UTP_Init(DWORD /*dwContext*/) {
   UTPCUSB* instance = AcquireInstance();
   // During activation the handle is not known yet.
   const DWORD context =
-      instance != nullptr && ActiveHandle(instance) != 0 ? ActiveHandle(instance) : 1;
+      instance != NULL && ActiveHandle(instance) != 0 ? ActiveHandle(instance) : 1;
   ReleaseInstance(instance);
   return context;
 }
@@ -33,7 +31,7 @@ extern "C" BOOL UTP_Deinit(DWORD /*hDeviceContext*/) {
 
 extern "C" DWORD UTP_Open(DWORD /*hDeviceContext*/, DWORD /*access*/, DWORD /*share*/) {
   UTPCUSB* instance = AcquireInstance();
-  const DWORD context = instance != nullptr ? ActiveHandle(instance) : 0;
+  const DWORD context = instance != NULL ? ActiveHandle(instance) : 0;
   ReleaseInstance(instance);
   // No instance: the device is going away, its stream device not yet removed. No handle
   // yet: the activation has not returned.
@@ -62,7 +60,7 @@ extern "C" BOOL UTP_IOControl(DWORD /*hOpenContext*/, DWORD code, PBYTE in, DWOR
   UTPCUSB* instance = AcquireInstance();
   // Until the attach has handed over the function table the stream device does not exist
   // yet; only a direct call of this entry can come that early.
-  if (instance == nullptr || instance->usbFuncs == nullptr) {
+  if (instance == NULL || !instance->FunctionTableKnown()) {
     ReleaseInstance(instance);
     SetLastError(ERROR_DEV_NOT_EXIST);
     return FALSE;

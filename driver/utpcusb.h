@@ -4,9 +4,8 @@
 
 #include <usbdi.h>
 
-#include <atomic>
-
 #include "command_channel_gate.h"
+#include "shared_value.h"
 
 // A node of the pending queue; the link is the node's second field.
 struct UTPQueueNode {
@@ -15,8 +14,9 @@ struct UTPQueueNode {
 };
 
 struct UTPCapturePoint {
-  std::atomic<LONG> x{0};
-  std::atomic<LONG> y{0};
+  UTPCapturePoint() : x(0), y(0) {}
+  SharedValue x;
+  SharedValue y;
 };
 
 #define UTP_CAPTURE_POINTS 9
@@ -28,6 +28,12 @@ struct UTPCapturePoint {
 class UTPCUSB {
  public:
   explicit UTPCUSB(USB_HANDLE device);
+
+  // Set before the stream device appears, so that a client may use the channel at once.
+  // usbFuncs is written before functionTableKnown: a thread that reads functionTableKnown
+  // as 1 reads the table too.
+  void PublishFunctionTable(LPCUSB_FUNCS funcs);
+  bool FunctionTableKnown() const;
 
   BOOL Activate(LPCUSB_FUNCS funcs);
   void Teardown();
@@ -47,56 +53,59 @@ class UTPCUSB {
   BOOL IoControl(DWORD code, const BYTE* in, DWORD inLen, BYTE* out, DWORD outLen,
                  PDWORD actualOut);
 
-  std::atomic<HANDLE> activeHandle{nullptr};
-  std::atomic<DWORD> stopRequested{0};
+  SharedValue activeHandle;  // HandleValue of the activation handle, 0 for none
+  SharedValue stopRequested;
   CRITICAL_SECTION lock;
-  HANDLE reportEvent = nullptr;
-  HANDLE reportThread = nullptr;
+  HANDLE reportEvent;
+  HANDLE reportThread;
   USB_HANDLE usbDevice;
-  USB_PIPE interruptPipe = nullptr;
-  USB_TRANSFER interruptTransfer = nullptr;
-  USB_TRANSFER commandTransfer = nullptr;
-  std::atomic<LPCUSB_FUNCS> usbFuncs{nullptr};  // set before the stream device appears
-  LPCUSB_INTERFACE usbInterface = nullptr;
-  UTPQueueNode* queueHead = nullptr;
-  UTPQueueNode* queueTail = nullptr;
-  std::atomic<DWORD> queueCount{0};
-  BYTE reportBuffer[8] = {};
-  HANDLE commandEvent = nullptr;
+  USB_PIPE interruptPipe;
+  USB_TRANSFER interruptTransfer;
+  USB_TRANSFER commandTransfer;
+  LPCUSB_FUNCS usbFuncs;
+  SharedValue functionTableKnown;
+  LPCUSB_INTERFACE usbInterface;
+  UTPQueueNode* queueHead;
+  UTPQueueNode* queueTail;
+  SharedValue queueCount;
+  BYTE reportBuffer[8];
+  HANDLE commandEvent;
   // Client threads, the attach and the report thread may meet on these single values
-  // without a lock: each is read and written whole.
-  std::atomic<DWORD> captureValid{0};
+  // without a lock: each is read and written whole. The settings hold a byte each.
+  SharedValue captureValid;
   UTPCapturePoint capturePoints[UTP_CAPTURE_POINTS];
-  std::atomic<BYTE> captureParam{0};
-  std::atomic<BYTE> capturePointIndex{0};
-  std::atomic<DWORD> captureDone{0};
-  std::atomic<DWORD> captureArmed{0};
-  std::atomic<BYTE> ReportMode{0};
-  std::atomic<BYTE> Rotation{0};
-  std::atomic<BYTE> HIDMode{0};
-  std::atomic<BYTE> EnableRight{0};
+  SharedValue captureParam;
+  SharedValue capturePointIndex;
+  SharedValue captureDone;
+  SharedValue captureArmed;
+  SharedValue ReportMode;
+  SharedValue Rotation;
+  SharedValue HIDMode;
+  SharedValue EnableRight;
 
   // Beyond the record proper: the attach-time feature request, kept so teardown can
   // release it; the command channel's turn-taking; control-code calls in flight; the
   // pointer as the report thread last left it, so teardown can let go of its button.
-  USB_TRANSFER featureTransfer = nullptr;
+  USB_TRANSFER featureTransfer;
   CommandChannelGate channelGate;
-  std::atomic<LONG> ioUsers{0};
-  std::atomic<bool> pointerPressed{false};
-  std::atomic<DWORD> pointerX{0};
-  std::atomic<DWORD> pointerY{0};
+  SharedValue ioUsers;
+  SharedValue pointerPressed;  // 1 while the report thread left the button down
+  SharedValue pointerX;
+  SharedValue pointerY;
 
   // A report thread that teardown had to terminate may still be running on a platform
   // that ends terminated threads only at their next wait. Whichever of the two comes
-  // last, the thread on its way out or the destroy, frees the instance.
-  bool reportThreadTerminated = false;
-  std::atomic<int> reportThreadPresence{UTP_REPORT_THREAD_IN};
+  // last, the thread on its way out or the destroy, frees the instance: the exchange of
+  // reportThreadPresence decides which, and its barrier orders the teardown's writes
+  // before the thread's delete.
+  bool reportThreadTerminated;
+  SharedValue reportThreadPresence;
   // After the teardown: true when the terminated report thread will free the instance.
   bool LeaveToReportThread();
 
  private:
-  BOOL SetSetting(std::atomic<BYTE>& setting, LPCWSTR valueName, BYTE value, BYTE* out,
-                  DWORD outLen, PDWORD actualOut);
+  BOOL SetSetting(SharedValue& setting, LPCWSTR valueName, BYTE value, BYTE* out, DWORD outLen,
+                  PDWORD actualOut);
   BOOL ClearQueue(BYTE* out, DWORD outLen, PDWORD actualOut);
 };
 

@@ -83,12 +83,12 @@ FakeTransfers& fakeTransfers() {
 UTPCUSB& fuzzedInstance() {
   static UTPCUSB* instance = [] {
     UTPCUSB* created = nullptr;
-    if (CreateInstance(kDevice, &created) != CreateResult::created) std::abort();
+    if (CreateInstance(kDevice, &created) != instanceCreated) std::abort();
     gEndpoint.Descriptor.bEndpointAddress = 0x81;
     gEndpoint.Descriptor.bmAttributes = USB_ENDPOINT_TYPE_INTERRUPT;
     gEndpoint.Descriptor.wMaxPacketSize = 8;
     gInterface.lpEndpoints = &gEndpoint;
-    created->usbFuncs = &kFuncs;
+    created->PublishFunctionTable(&kFuncs);
     created->usbInterface = &gInterface;
     created->interruptPipe = kPipe;
     if (!created->IssueReportTransfer()) std::abort();

@@ -1,8 +1,10 @@
 #include "driver_keys.h"
 
+#include "compile_time_check.h"
+
 namespace {
 
-constexpr int kBufferChars = 260;
+#define ORDANE_BUFFER_CHARS 260
 
 struct DriverKeyRow {
   int vendorId;
@@ -11,47 +13,37 @@ struct DriverKeyRow {
   DWORD index;
 };
 
-constexpr DriverKeyRow kDriverKeyRows[] = {
+const DriverKeyRow kDriverKeyRows[] = {
     {7643, 1, TEXT("%s\\1\\TAVRIN1.dll"), 1},
     {7165, 5480, TEXT("%s\\2\\TAVRIN2.dll"), 2},
 };
+const int kDriverKeyRowCount = sizeof(kDriverKeyRows) / sizeof(kDriverKeyRows[0]);
 
-constexpr WCHAR kKeyFormat[] = TEXT("Drivers\\USB\\LoadClients\\%d_%d\\Default\\Default\\UTPSTRM");
+const WCHAR kKeyFormat[] = TEXT("Drivers\\USB\\LoadClients\\%d_%d\\Default\\Default\\UTPSTRM");
 
 // Default settings; the driver reads them at every attach.
-constexpr DWORD kRotation = 0;
-constexpr DWORD kReportMode = 0;
-constexpr DWORD kHIDMode = 2;
-constexpr DWORD kEnableRight = 1;
+const DWORD kRotation = 0;
+const DWORD kReportMode = 0;
+const DWORD kHIDMode = 2;
+const DWORD kEnableRight = 1;
 
-constexpr int textLength(LPCWSTR text) {
+// Each %d of the key format becomes an id's digits: at most 11 characters for any int.
+#define ORDANE_INT_CHARS 11
+UTP_COMPILE_TIME_CHECK(sizeof(kKeyFormat) / sizeof(WCHAR) - 1 - 4 + 2 * ORDANE_INT_CHARS <
+                           ORDANE_BUFFER_CHARS,
+                       key_names_fit_their_buffer);
+
+int textLength(LPCWSTR text) {
   int n = 0;
   while (text[n]) ++n;
   return n;
 }
 
-constexpr int decimalDigits(int value) {
-  int n = 1;
-  for (; value >= 10; value /= 10) ++n;
-  return n;
-}
-
-// Each %d of the key format becomes the id's digits.
-constexpr int keyNameLength(const DriverKeyRow& row) {
-  return textLength(kKeyFormat) - 4 + decimalDigits(row.vendorId) + decimalDigits(row.productId);
-}
-
-constexpr bool keyNamesFit() {
-  for (const DriverKeyRow& row : kDriverKeyRows)
-    if (keyNameLength(row) >= kBufferChars) return false;
-  return true;
-}
-static_assert(keyNamesFit(), "a key name does not fit its buffer");
-
 // The %s of the driver path format becomes the folder.
 bool driverPathsFit(int folderLength) {
-  for (const DriverKeyRow& row : kDriverKeyRows)
-    if (textLength(row.driverPathFormat) - 2 + folderLength >= kBufferChars) return false;
+  for (int i = 0; i < kDriverKeyRowCount; ++i)
+    if (textLength(kDriverKeyRows[i].driverPathFormat) - 2 + folderLength >= ORDANE_BUFFER_CHARS)
+      return false;
   return true;
 }
 
@@ -73,10 +65,11 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
   // A key without its values would leave the driver unloadable, so a failed write fails
   // the install as a failed creation does; every value is still attempted.
   bool allWritten = true;
-  for (const DriverKeyRow& row : kDriverKeyRows) {
-    WCHAR driverPath[kBufferChars];
+  for (int i = 0; i < kDriverKeyRowCount; ++i) {
+    const DriverKeyRow& row = kDriverKeyRows[i];
+    WCHAR driverPath[ORDANE_BUFFER_CHARS];
     wsprintfW(driverPath, row.driverPathFormat, folder);
-    WCHAR keyName[kBufferChars];
+    WCHAR keyName[ORDANE_BUFFER_CHARS];
     wsprintfW(keyName, kKeyFormat, row.vendorId, row.productId);
 
     // Deleting first brings back the defaults of every value; the key may not exist yet.
@@ -84,8 +77,8 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
 
     WCHAR noClass[] = TEXT("");
     DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, nullptr, &hKey,
-                        &disposition) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, noClass, 0, 0, NULL, &hKey, &disposition) ==
+        ERROR_SUCCESS) {
       const bool written[] = {
           setString(hKey, TEXT("DLL"), driverPath),
           setString(hKey, TEXT("Prefix"), TEXT("UTP")),
@@ -95,13 +88,14 @@ bool RegisterDriverKeys(LPCWSTR folder, HKEY& hKey) {
           setDword(hKey, TEXT("HIDMode"), kHIDMode),
           setDword(hKey, TEXT("EnableRight"), kEnableRight),
       };
-      for (bool ok : written) allWritten = allWritten && ok;
+      for (size_t w = 0; w < sizeof(written) / sizeof(written[0]); ++w)
+        allWritten = allWritten && written[w];
     } else {
       allWritten = false;
     }
     // Whatever the result, a key handed back is closed before the next row.
     if (hKey) RegCloseKey(hKey);
-    hKey = nullptr;
+    hKey = NULL;
   }
   return allWritten;
 }

@@ -4,7 +4,7 @@
 
 class CInstallerApp : public CWinApp {
  public:
-  BOOL InitInstance() override;
+  virtual BOOL InitInstance();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -8,7 +8,7 @@ namespace {
 // Cuts the program's module path at its last backslash, leaving its folder. False when
 // the path cannot be obtained whole or holds no backslash.
 bool GetProgramFolder(WCHAR (&path)[MAX_PATH]) {
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  DWORD length = GetModuleFileNameW(NULL, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   for (DWORD i = length; i-- > 0;) {
     if (path[i] == TEXT('\\')) {
@@ -26,8 +26,9 @@ ON_BN_CLICKED(IDC_INSTALL, OnInstall)
 END_MESSAGE_MAP()
 
 CInstallerDlg::CInstallerDlg()
-    : CDialog(IDD_INSTALLER_DIALOG, nullptr),
-      m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+    : CDialog(IDD_INSTALLER_DIALOG, NULL),
+      m_hIcon(LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_hKey(NULL) {}
 
 BOOL CInstallerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -39,6 +40,6 @@ BOOL CInstallerDlg::OnInitDialog() {
 void CInstallerDlg::OnInstall() {
   WCHAR folder[MAX_PATH];
   bool installed = GetProgramFolder(folder) && RegisterDriverKeys(folder, m_hKey);
-  MessageBox(installed ? TEXT("Driver Install Success!") : TEXT("Driver Install Failed!"), nullptr,
+  MessageBox(installed ? TEXT("Driver Install Success!") : TEXT("Driver Install Failed!"), NULL,
              MB_OK);
 }

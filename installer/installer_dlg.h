@@ -7,12 +7,12 @@ class CInstallerDlg : public CDialog {
   CInstallerDlg();
 
  protected:
-  BOOL OnInitDialog() override;
+  virtual BOOL OnInitDialog();
   void OnInstall();
 
  private:
   HICON m_hIcon;
-  HKEY m_hKey = nullptr;
+  HKEY m_hKey;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -70,7 +70,8 @@ inline DWORD BuildCommandReport(CommandReport& report, const char* letters, cons
   while (letters[letterCount] != '\0') ++letterCount;
   const DWORD payloadLength = 1 + letterCount + argCount + 1;
   if (payloadLength > sizeof(report.payload)) return 0;
-  report = CommandReport{};
+  const CommandReport empty = {};
+  report = empty;
   report.reportId = UTP_REPORT_ID_COMMAND;
   report.length = static_cast<BYTE>(payloadLength);
   DWORD at = 0;
@@ -105,7 +106,7 @@ inline bool IsAcknowledgement(const BYTE* payload, DWORD count) {
 // The value rule: at least 6 payload bytes, 01 d d d d 0D; the digits are not checked.
 inline bool IsValueReply(const BYTE* payload, DWORD count, WORD* value) {
   if (count < UTP_VALUE_PAYLOAD_SIZE || payload[0] != UTP_SOH || payload[5] != UTP_CR) return false;
-  if (value != nullptr) *value = static_cast<WORD>(DecodeHexDigits(payload + 1, 4));
+  if (value != NULL) *value = static_cast<WORD>(DecodeHexDigits(payload + 1, 4));
   return true;
 }
 

@@ -14,6 +14,8 @@
 #ifndef RC_INVOKED
 #include <windows.h>
 
+#include "compile_time_check.h"
+
 // Interrupt IN report: X and Y are unsigned 16-bit little-endian, kept as bytes so the
 // layout never depends on alignment.
 struct TouchReport {
@@ -22,7 +24,7 @@ struct TouchReport {
   BYTE x[2];
   BYTE y[2];
 };
-static_assert(sizeof(TouchReport) == UTP_TOUCH_REPORT_SIZE);
+UTP_COMPILE_TIME_CHECK(sizeof(TouchReport) == UTP_TOUCH_REPORT_SIZE, touch_report_size);
 
 inline bool TouchReportInContact(const TouchReport& report) {
   return report.status == 1 || report.status == 2 || report.status == 3 || report.status == 5;
@@ -40,7 +42,7 @@ struct CommandReport {
   BYTE length;
   BYTE payload[UTP_COMMAND_REPORT_MAX - 2];
 };
-static_assert(sizeof(CommandReport) == UTP_COMMAND_REPORT_MAX);
+UTP_COMPILE_TIME_CHECK(sizeof(CommandReport) == UTP_COMMAND_REPORT_MAX, command_report_size);
 
 // Controller to host, always requested as 12 bytes. reportId other than 1: no reply.
 struct ReplyReport {
@@ -48,6 +50,6 @@ struct ReplyReport {
   BYTE length;  // meaningful payload bytes; more than UTP_REPLY_PAYLOAD_MAX is cut
   BYTE payload[UTP_REPLY_PAYLOAD_MAX];
 };
-static_assert(sizeof(ReplyReport) == UTP_REPLY_REPORT_SIZE);
+UTP_COMPILE_TIME_CHECK(sizeof(ReplyReport) == UTP_REPLY_REPORT_SIZE, reply_report_size);
 
 #endif  // RC_INVOKED

@@ -6,26 +6,28 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kTimeOutBar = RGB(225, 0, 0);
-constexpr COLORREF kClearedBar = RGB(128, 128, 128);
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kGreen = RGB(0, 255, 0);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kYellow = RGB(255, 255, 0);
+const COLORREF kTimeOutBar = RGB(225, 0, 0);
+const COLORREF kClearedBar = RGB(128, 128, 128);
 
-constexpr int kNear = 102;  // the outer target lines, in 1/2048
-constexpr int kMiddle = 1024;
-constexpr int kFar = 1946;
+const int kNear = 102;  // the outer target lines, in 1/2048
+const int kMiddle = 1024;
+const int kFar = 1946;
 
 // Serpentine: bottom row left to right, middle row right to left, top row left to right.
-constexpr POINT kTargets[CALIBRATION_TARGETS] = {
-    {kNear, kFar},    {kMiddle, kFar}, {kFar, kFar},     {kFar, kMiddle}, {kMiddle, kMiddle},
-    {kNear, kMiddle}, {kNear, kNear},  {kMiddle, kNear}, {kFar, kNear}};
+const POINT kTargets[CALIBRATION_TARGETS] = {{kNear, kFar},   {kMiddle, kFar},    {kFar, kFar},
+                                             {kFar, kMiddle}, {kMiddle, kMiddle}, {kNear, kMiddle},
+                                             {kNear, kNear},  {kMiddle, kNear},   {kFar, kNear}};
 
 POINT TargetPixels(int index) {
   POINT units = GetTargetPosition(index);
-  return {UnitsToPixels(ScreenWidth(), units.x), UnitsToPixels(ScreenHeight(), units.y)};
+  const POINT pixels = {UnitsToPixels(ScreenWidth(), units.x),
+                        UnitsToPixels(ScreenHeight(), units.y)};
+  return pixels;
 }
 
 void Disc(HDC dc, POINT centre, int radius) {
@@ -52,7 +54,10 @@ void Bar(HDC dc, COLORREF colour, int length) {
 }  // namespace
 
 POINT GetTargetPosition(int index) {
-  if (index < 0 || index >= CALIBRATION_TARGETS) return {0, 0};
+  if (index < 0 || index >= CALIBRATION_TARGETS) {
+    const POINT none = {0, 0};
+    return none;
+  }
   return kTargets[index];
 }
 

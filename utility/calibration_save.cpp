@@ -33,7 +33,7 @@ void FinishCalibration(HWND window) {
   int h = ScreenHeight();
   // Only a table written whole may go into the flash.
   s.saveButton =
-      written ? CreateChildButton(window, TEXT("Save"), IDC_CALIB_SAVE, w - 130, h - 50) : nullptr;
+      written ? CreateChildButton(window, TEXT("Save"), IDC_CALIB_SAVE, w - 130, h - 50) : NULL;
   s.cancelButton = CreateChildButton(window, TEXT("Canel"), IDC_CALIB_CANCEL, w - 130, h - 90);
 }
 

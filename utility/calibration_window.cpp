@@ -13,9 +13,9 @@ struct CalibrationState CalibrationState = {};
 
 namespace {
 
-constexpr BYTE kTicksPerBlink = 10;
-constexpr LONG kTimeOutBlinks = 200;
-constexpr DWORD kReadCapacity = 10;
+const BYTE kTicksPerBlink = 10;
+const LONG kTimeOutBlinks = 200;
+const DWORD kReadCapacity = 10;
 
 // Shared by the Esc and time-out ends, after their own first steps.
 void EndRun(HWND window) {
@@ -52,18 +52,18 @@ void Tick(HWND window) {
   BYTE received[kReadCapacity] = {};
   BYTE n = static_cast<BYTE>(ReadReplyPayload(received, kReadCapacity));
   for (BYTE i = 0; i < n && i < kReadCapacity; ++i) FeedRawByte(dc, received[i]);
-  if (dc != nullptr) ReleaseDC(window, dc);
+  if (dc != NULL) ReleaseDC(window, dc);
   if (s.blinkCount > kTimeOutBlinks) EndByTimeOut(window);
 }
 
 void Paint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  if (dc != nullptr) {
+  if (dc != NULL) {
     RECT client;
     HBRUSH background = CreateSolidBrush(CALIBRATION_BACKGROUND);
-    if (background != nullptr && GetClientRect(window, &client)) FillRect(dc, &client, background);
-    if (background != nullptr) DeleteObject(background);
+    if (background != NULL && GetClientRect(window, &client)) FillRect(dc, &client, background);
+    if (background != NULL) DeleteObject(background);
     DrawCalibrationGrid(dc);
   }
   EndPaint(window, &ps);
@@ -88,18 +88,20 @@ int CreateCalibrationWindow(HINSTANCE instance) {
   int w = ScreenWidth();
   int h = ScreenHeight();
   if (w <= 0 || h <= 0) return 0;
-  s.packet = {};
+  const RawPacket emptyPacket = {};
+  s.packet = emptyPacket;
   s.packetPos = 0;
-  for (CalibrationPoint& p : s.points) p = {0, 0};
+  const CalibrationPoint origin = {0, 0};
+  for (int e = 0; e < LINEARIZATION_ENTRIES; ++e) s.points[e] = origin;
   s.sampleCount = 0;
   s.window = CreateWindowExW(0, TEXT("Calibration"), TEXT("Calibration"), WS_VISIBLE, 0, 0, w, h,
-                             nullptr, nullptr, instance, nullptr);
-  if (s.window == nullptr) return 0;
+                             NULL, NULL, instance, NULL);
+  if (s.window == NULL) return 0;
   ShowWindow(s.window, SW_SHOW);
   SetForegroundWindow(s.window);
   if (!UpdateWindow(s.window)) {
     DestroyWindow(s.window);
-    s.window = nullptr;
+    s.window = NULL;
     return 0;
   }
   return 1;
@@ -110,7 +112,7 @@ LRESULT CALLBACK CalibrationWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_CREATE:
       if (CalibrationState.active == 1) {
         CalibrationState.timerId =
-            SetTimer(window, CALIBRATION_TIMER_ID, CALIBRATION_TIMER_PERIOD_MS, nullptr);
+            SetTimer(window, CALIBRATION_TIMER_ID, CALIBRATION_TIMER_PERIOD_MS, NULL);
         // Without its timer the run could never go on: refuse the window.
         if (CalibrationState.timerId == 0) return -1;
         CalibrationState.blinkCount = 0;

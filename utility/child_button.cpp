@@ -5,9 +5,9 @@
 HWND CreateChildButton(HWND parent, LPCWSTR text, int id, int x, int y) {
   HWND button = CreateWindowExW(0, TEXT("BUTTON"), text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
                                 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                ProgramInstance, nullptr);
-  if (button == nullptr) return nullptr;
-  SetWindowPos(button, nullptr, x, y, 80, 30, SWP_NOZORDER | SWP_NOACTIVATE);
+                                ProgramInstance, NULL);
+  if (button == NULL) return NULL;
+  SetWindowPos(button, NULL, x, y, 80, 30, SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(button, SW_SHOW);
   return button;
 }

@@ -1,16 +1,16 @@
 #include "command_client.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "utp_commands.h"
 #include "utp_control_codes.h"
 
 namespace {
 
-constexpr DWORD kMaxPayload = 12;
-constexpr int kAttempts = 4;
+const DWORD kMaxPayload = 12;
+const int kAttempts = 4;
 
-enum class ReplyTest { acknowledgement, value };
+enum ReplyTest { replyAcknowledgement, replyValue };
 
 struct Exchange {
   DWORD waitMs;    // between send and read
@@ -18,11 +18,11 @@ struct Exchange {
   ReplyTest test;
 };
 
-constexpr Exchange kCrExchange = {50, 3, ReplyTest::acknowledgement};
-constexpr Exchange kPdExchange = {0, 10, ReplyTest::acknowledgement};
-constexpr Exchange kPlExchange = {200, 10, ReplyTest::acknowledgement};
-constexpr Exchange kSetExchange = {50, 10, ReplyTest::acknowledgement};
-constexpr Exchange kGetExchange = {50, 10, ReplyTest::value};
+const Exchange kCrExchange = {50, 3, replyAcknowledgement};
+const Exchange kPdExchange = {0, 10, replyAcknowledgement};
+const Exchange kPlExchange = {200, 10, replyAcknowledgement};
+const Exchange kSetExchange = {50, 10, replyAcknowledgement};
+const Exchange kGetExchange = {50, 10, replyValue};
 
 // A control call on DeviceHandle failed: its driver has gone.
 bool DeviceLost = false;
@@ -40,8 +40,8 @@ bool RunExchange(const CommandReport& command, const Exchange& exchange, WORD* v
     if (exchange.waitMs != 0) Sleep(exchange.waitMs);
     if (!DeviceOpen()) continue;
     DWORD n = ReadReplyPayload(reply, exchange.capacity);
-    bool passed = exchange.test == ReplyTest::acknowledgement ? IsAcknowledgement(reply, n)
-                                                              : IsValueReply(reply, n, value);
+    bool passed = exchange.test == replyAcknowledgement ? IsAcknowledgement(reply, n)
+                                                        : IsValueReply(reply, n, value);
     if (passed) return true;
   }
   return false;
@@ -49,8 +49,8 @@ bool RunExchange(const CommandReport& command, const Exchange& exchange, WORD* v
 
 bool RunCommand(const char* letters, const Exchange& exchange) {
   CommandReport command;
-  BuildCommandReport(command, letters, nullptr, 0);
-  return RunExchange(command, exchange, nullptr);
+  BuildCommandReport(command, letters, NULL, 0);
+  return RunExchange(command, exchange, NULL);
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ HANDLE DeviceHandle = INVALID_HANDLE_VALUE;
 
 BOOL OpenDevice() {
   HANDLE device =
-      CreateFileW(TEXT("UTP1:"), 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (device == INVALID_HANDLE_VALUE || device == nullptr) return FALSE;
+      CreateFileW(TEXT("UTP1:"), 0, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (device == INVALID_HANDLE_VALUE || device == NULL) return FALSE;
   DeviceHandle = device;
   DeviceLost = false;
   return TRUE;
@@ -83,12 +83,12 @@ BOOL SendCommandPayload(const BYTE* payload, DWORD length) {
   CommandReport report = {};
   report.reportId = UTP_REPORT_ID_COMMAND;
   report.length = static_cast<BYTE>(length);
-  if (length != 0) std::memcpy(report.payload, payload, length);
+  if (length != 0) memcpy(report.payload, payload, length);
   if (!DeviceOpen()) return FALSE;
   BYTE written = 0;
   DWORD returned = 0;
   BOOL sent = DeviceIoControl(DeviceHandle, UTP_CODE_SEND_COMMAND, &report, length + 2, &written,
-                              sizeof written, &returned, nullptr);
+                              sizeof written, &returned, NULL);
   if (!sent) DeviceLost = true;
   return sent;
 }
@@ -96,8 +96,8 @@ BOOL SendCommandPayload(const BYTE* payload, DWORD length) {
 DWORD ReadReplyPayload(BYTE* buffer, DWORD capacity) {
   if (!DeviceOpen()) return 0;
   DWORD returned = 0;
-  if (!DeviceIoControl(DeviceHandle, UTP_CODE_READ_REPLY, nullptr, 0, buffer, capacity, &returned,
-                       nullptr)) {
+  if (!DeviceIoControl(DeviceHandle, UTP_CODE_READ_REPLY, NULL, 0, buffer, capacity, &returned,
+                       NULL)) {
     DeviceLost = true;
     return 0;
   }
@@ -120,7 +120,7 @@ BOOL SendPlCommand() {
 BOOL SetParameter(BYTE index, WORD value) {
   CommandReport command;
   BuildSetParameterReport(command, index, value);
-  return RunExchange(command, kSetExchange, nullptr);
+  return RunExchange(command, kSetExchange, NULL);
 }
 
 BOOL GetParameter(BYTE index, WORD& value) {

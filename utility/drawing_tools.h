@@ -7,15 +7,16 @@
 class SelectedObject {
  public:
   SelectedObject(HDC dc, HGDIOBJ object)
-      : dc_(dc), object_(object), previous_(object ? SelectObject(dc, object) : nullptr) {}
+      : dc_(dc), object_(object), previous_(object ? SelectObject(dc, object) : NULL) {}
   ~SelectedObject() {
-    if (previous_ != nullptr) SelectObject(dc_, previous_);
-    if (object_ != nullptr) DeleteObject(object_);
+    if (previous_ != NULL) SelectObject(dc_, previous_);
+    if (object_ != NULL) DeleteObject(object_);
   }
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
 
  private:
+  SelectedObject(const SelectedObject&);
+  SelectedObject& operator=(const SelectedObject&);
+
   HDC dc_;
   HGDIOBJ object_;
   HGDIOBJ previous_;
@@ -34,6 +35,6 @@ class SelectedBrush : public SelectedObject {
 
 // A straight line from (x1, y1) to (x2, y2) with the pen selected in dc.
 inline void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
-  MoveToEx(dc, x1, y1, nullptr);
+  MoveToEx(dc, x1, y1, NULL);
   LineTo(dc, x2, y2);
 }

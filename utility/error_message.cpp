@@ -1,5 +1,5 @@
 #include "error_message.h"
 
 void ShowError(LPCWSTR text, LPCWSTR caption) {
-  MessageBoxW(nullptr, text, caption, MB_OK);
+  MessageBoxW(NULL, text, caption, MB_OK);
 }

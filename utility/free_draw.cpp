@@ -10,11 +10,11 @@ struct FreeDrawState FreeDrawState = {};
 
 namespace {
 
-constexpr COLORREF kBackground = 0x808080;
-constexpr COLORREF kGrid = 0xFFFFFF;
-constexpr COLORREF kStroke = 0x0000FF;
-constexpr COLORREF kStartMark = 0x00FFFF;
-constexpr COLORREF kEndMark = 0x008000;
+const COLORREF kBackground = 0x808080;
+const COLORREF kGrid = 0xFFFFFF;
+const COLORREF kStroke = 0x0000FF;
+const COLORREF kStartMark = 0x00FFFF;
+const COLORREF kEndMark = 0x008000;
 
 // The 2 x 2 pixels at x - 1..x, y - 1..y.
 void DrawMark(HDC dc, int x, int y, COLORREF colour) {
@@ -38,14 +38,14 @@ void OnCreate(HWND window) {
 void OnPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  if (dc != nullptr) {
+  if (dc != NULL) {
     RECT client;
     if (GetClientRect(window, &client)) {
       HBRUSH brush = CreateSolidBrush(kBackground);
-      if (brush != nullptr) {
+      if (brush != NULL) {
         HGDIOBJ previous = SelectObject(dc, brush);
         FillRect(dc, &client, brush);
-        if (previous != nullptr) SelectObject(dc, previous);
+        if (previous != NULL) SelectObject(dc, previous);
         DeleteObject(brush);
       }
     }
@@ -60,7 +60,7 @@ void OnPress(HWND window, WPARAM keys, int x, int y) {
   FreeDrawState.lastX = x;
   FreeDrawState.lastY = y;
   HDC dc = GetDC(window);
-  if (dc != nullptr) {
+  if (dc != NULL) {
     DrawMark(dc, x, y, kStartMark);
     ReleaseDC(window, dc);
   }
@@ -70,7 +70,7 @@ void OnPress(HWND window, WPARAM keys, int x, int y) {
 void OnMove(HWND window, int x, int y) {
   if (FreeDrawState.penDown != 1) return;
   HDC dc = GetDC(window);
-  if (dc != nullptr) {
+  if (dc != NULL) {
     DrawStroke(dc, x, y);
     ReleaseDC(window, dc);
   }
@@ -82,7 +82,7 @@ void OnMove(HWND window, int x, int y) {
 void OnRelease(HWND window, int x, int y) {
   if (FreeDrawState.moved == 1) {
     HDC dc = GetDC(window);
-    if (dc != nullptr) {
+    if (dc != NULL) {
       DrawStroke(dc, x, y);
       DrawMark(dc, x, y, kEndMark);
       ReleaseDC(window, dc);
@@ -110,10 +110,10 @@ BOOL CreateFreeDrawWindow(HINSTANCE instance) {
   int w = ScreenWidth();
   int h = ScreenHeight();
   if (w <= 0 || h <= 0) return FALSE;
-  HWND window = CreateWindowExW(0, TEXT("FreeDraw"), TEXT("FreeDraw"), WS_VISIBLE, 0, 0, w, h,
-                                nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, TEXT("FreeDraw"), TEXT("FreeDraw"), WS_VISIBLE, 0, 0, w, h, NULL,
+                                NULL, instance, NULL);
   FreeDrawState.window = window;
-  if (window == nullptr) return FALSE;
+  if (window == NULL) return FALSE;
   if (!SetWindowPos(window, HWND_TOPMOST, 0, 0, w, h, SWP_SHOWWINDOW)) {
     DestroyWindow(window);
     return FALSE;
@@ -126,22 +126,32 @@ BOOL CreateFreeDrawWindow(HINSTANCE instance) {
   return TRUE;
 }
 
+// On a w x h screen, a line across it at `units` (in 1/2048) of its height, and one down it
+// at `units` of its width.
+void DrawGridRow(HDC dc, int w, int h, int units) {
+  const int y = UnitsToPixels(h, units);
+  DrawLine(dc, 0, y, w, y);
+}
+
+void DrawGridColumn(HDC dc, int w, int h, int units) {
+  const int x = UnitsToPixels(w, units);
+  DrawLine(dc, x, 0, x, h);
+}
+
 void DrawTestGrid(HDC dc) {
   int w = ScreenWidth();
   int h = ScreenHeight();
-  auto x = [w](int units) { return UnitsToPixels(w, units); };
-  auto y = [h](int units) { return UnitsToPixels(h, units); };
   SelectedPen pen(dc, 2, kGrid);
-  DrawLine(dc, 0, y(102), w, y(102));
-  DrawLine(dc, 0, y(1945), w, y(1945));
-  DrawLine(dc, x(102), 0, x(102), h);
-  DrawLine(dc, x(1945), 0, x(1945), h);
+  DrawGridRow(dc, w, h, 102);
+  DrawGridRow(dc, w, h, 1945);
+  DrawGridColumn(dc, w, h, 102);
+  DrawGridColumn(dc, w, h, 1945);
   DrawLine(dc, w >> 1, 0, w >> 1, h);
   DrawLine(dc, 0, h >> 1, w, h >> 1);
-  DrawLine(dc, x(563), 0, x(563), h);
-  DrawLine(dc, x(1484), 0, x(1484), h);
-  DrawLine(dc, 0, y(563), w, y(563));
-  DrawLine(dc, 0, y(1484), w, y(1484));
+  DrawGridColumn(dc, w, h, 563);
+  DrawGridColumn(dc, w, h, 1484);
+  DrawGridRow(dc, w, h, 563);
+  DrawGridRow(dc, w, h, 1484);
 }
 
 LRESULT CALLBACK FreeDrawWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr int kColumns = 5;
+const int kColumns = 5;
 
 // The table entry of each target: rows from the bottom, in the serpentine order of measuring.
-constexpr int kTargetEntry[CALIBRATION_TARGETS] = {0, 2, 4, 14, 12, 10, 20, 22, 24};
+const int kTargetEntry[CALIBRATION_TARGETS] = {0, 2, 4, 14, 12, 10, 20, 22, 24};
 
 // The reading parameter p (0x00..0x31) holds: the x of entry p / 2 for even p, else its y.
 LONG ParameterReading(const LinearizationTable& points, int p) {
@@ -22,11 +22,13 @@ CalibrationPoint& At(LinearizationTable& t, int row, int column) {
 
 // Floor of the half and of the quarter (arithmetic shifts), per axis.
 CalibrationPoint Midpoint(CalibrationPoint a, CalibrationPoint b) {
-  return {(a.x + b.x) >> 1, (a.y + b.y) >> 1};
+  const CalibrationPoint midpoint = {(a.x + b.x) >> 1, (a.y + b.y) >> 1};
+  return midpoint;
 }
 CalibrationPoint CellCentre(CalibrationPoint a, CalibrationPoint b, CalibrationPoint c,
                             CalibrationPoint d) {
-  return {(a.x + b.x + c.x + d.x) >> 2, (a.y + b.y + c.y + d.y) >> 2};
+  const CalibrationPoint centre = {(a.x + b.x + c.x + d.x) >> 2, (a.y + b.y + c.y + d.y) >> 2};
+  return centre;
 }
 
 }  // namespace
@@ -34,7 +36,8 @@ CalibrationPoint CellCentre(CalibrationPoint a, CalibrationPoint b, CalibrationP
 void BuildLinearizationTable(LinearizationTable& points) {
   CalibrationPoint averages[CALIBRATION_TARGETS];
   for (int k = 0; k < CALIBRATION_TARGETS; ++k) averages[k] = points[k];
-  for (int e = 0; e < LINEARIZATION_ENTRIES; ++e) points[e] = {0, 0};
+  const CalibrationPoint origin = {0, 0};
+  for (int e = 0; e < LINEARIZATION_ENTRIES; ++e) points[e] = origin;
   for (int k = 0; k < CALIBRATION_TARGETS; ++k) points[kTargetEntry[k]] = averages[k];
 
   // Between two target lines: the floored midpoint of the neighbours on that line.

@@ -10,7 +10,7 @@
 #include "taskbar.h"
 #include "utp_commands.h"
 
-HINSTANCE ProgramInstance = nullptr;
+HINSTANCE ProgramInstance = NULL;
 WORD RightClickMode = 0;
 
 namespace {
@@ -19,7 +19,7 @@ int RunMessageLoop() {
   HACCEL accelerators = LoadAcceleratorsW(ProgramInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   MSG msg = {};
   // GetMessageW gives -1 on an error: end the loop then too, instead of spinning.
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&msg, NULL, 0, 0) > 0) {
     if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -53,11 +53,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 BOOL CreateMainDialog(HINSTANCE instance, int show) {
   ProgramInstance = instance;
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDD_MAIN), RT_DIALOG);
-  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-  auto dialogTemplate = static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : nullptr);
-  if (dialogTemplate == nullptr) return FALSE;
-  HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, nullptr, MainDialogProc, 0);
-  if (dialog == nullptr) return FALSE;
+  HGLOBAL loaded = found ? LoadResource(instance, found) : NULL;
+  const LPCDLGTEMPLATEW dialogTemplate =
+      static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : NULL);
+  if (dialogTemplate == NULL) return FALSE;
+  HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, NULL, MainDialogProc, 0);
+  if (dialog == NULL) return FALSE;
   ShowWindow(dialog, show);
   UpdateWindow(dialog);
   return TRUE;

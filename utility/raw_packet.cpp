@@ -4,15 +4,15 @@
 
 namespace {
 
-constexpr BYTE kSyncBit = 0x80;
-constexpr BYTE kContactBit = 0x40;
+const BYTE kSyncBit = 0x80;
+const BYTE kContactBit = 0x40;
 
 // Settling packets are skipped, the next ten summed; the 31st finishes the target.
-constexpr BYTE kFirstSummed = 11;
-constexpr BYTE kLastSummed = 20;
-constexpr BYTE kFinishing = 30;
-constexpr BYTE kFinished = 35;
-constexpr LONG kSummedReadings = 10;
+const BYTE kFirstSummed = 11;
+const BYTE kLastSummed = 20;
+const BYTE kFinishing = 30;
+const BYTE kFinished = 35;
+const LONG kSummedReadings = 10;
 
 // One axis from its low byte (magnitude bits 3..0 in bits 6..3) and its high byte (sign in
 // bit 6, magnitude bits 9..4 in bits 5..0).
@@ -50,7 +50,8 @@ void HandlePenUp(HDC dc) {
     }
   }
   // After an advance this clears the new target's sums, else the unfinished target's.
-  if (s.currentPoint < LINEARIZATION_ENTRIES) s.points[s.currentPoint] = {0, 0};
+  const CalibrationPoint origin = {0, 0};
+  if (s.currentPoint < LINEARIZATION_ENTRIES) s.points[s.currentPoint] = origin;
   s.packetPos = 0;
   s.blinkCount = 0;
   s.sampleCount = 0;
@@ -61,8 +62,9 @@ void HandlePenUp(HDC dc) {
 }  // namespace
 
 CalibrationPoint DecodeRawPacket(const RawPacket& packet) {
-  return {DecodeAxis(packet.bytes[1], packet.bytes[2]),
-          DecodeAxis(packet.bytes[3], packet.bytes[4])};
+  const CalibrationPoint reading = {DecodeAxis(packet.bytes[1], packet.bytes[2]),
+                                    DecodeAxis(packet.bytes[3], packet.bytes[4])};
+  return reading;
 }
 
 void FeedRawByte(HDC dc, BYTE byte) {

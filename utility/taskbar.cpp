@@ -11,11 +11,11 @@ bool IsEmpty(const RECT& r) {
 }  // namespace
 
 void HideTaskbar() {
-  HWND taskbar = FindWindowW(TEXT("HHTaskBar"), nullptr);
+  HWND taskbar = FindWindowW(TEXT("HHTaskBar"), NULL);
   RECT rect;
-  if (taskbar == nullptr || !GetWindowRect(taskbar, &rect)) {
+  if (taskbar == NULL || !GetWindowRect(taskbar, &rect)) {
     // Without its rectangle it could not be put back: leave it where it is.
-    TaskbarState.taskbarWindow = nullptr;
+    TaskbarState.taskbarWindow = NULL;
     return;
   }
   // Already moved away by another full-screen window, of this program or of another one:
@@ -27,9 +27,9 @@ void HideTaskbar() {
 }
 
 void RestoreTaskbar() {
-  if (TaskbarState.taskbarWindow == nullptr) return;
+  if (TaskbarState.taskbarWindow == NULL) return;
   const RECT& r = TaskbarState.savedRect;
   MoveWindow(TaskbarState.taskbarWindow, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
   // Given back once: a later window that found it hidden by another program moves nothing.
-  TaskbarState.taskbarWindow = nullptr;
+  TaskbarState.taskbarWindow = NULL;
 }

@@ -16,4 +16,8 @@ CWinApp* claimApp(HMODULE module);
 // emulated device, toolchain/ for a Windows build.
 bool moduleHolds(HMODULE module, const void* address);
 
+// Gives the application a name of its own copy of `length` characters of `text`: `owned`
+// holds the copy (the one it held before is freed) and `shown` points to it.
+void keepName(LPWSTR& owned, LPCTSTR& shown, const WCHAR* text, size_t length);
+
 }  // namespace ce::afx

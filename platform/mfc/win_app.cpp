@@ -2,6 +2,7 @@
 // module loads, before its entry runs, and waits there to be claimed by AfxWinMain.
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "afx_library.h"
@@ -20,6 +21,15 @@ void setThreadApp(CWinApp* app) {
   threadApp = app;
 }
 
+void keepName(LPWSTR& owned, LPCTSTR& shown, const WCHAR* text, size_t length) {
+  LPWSTR copy = new WCHAR[length + 1];
+  std::copy(text, text + length, copy);
+  copy[length] = TEXT('\0');
+  delete[] owned;
+  owned = copy;
+  shown = copy;
+}
+
 CWinApp* claimApp(HMODULE module) {
   std::lock_guard lock(appsLock);
   auto it = std::find_if(unclaimedApps.begin(), unclaimedApps.end(),
@@ -35,11 +45,16 @@ CWinApp* claimApp(HMODULE module) {
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) {
-  if (lpszAppName) {
-    appName_ = lpszAppName;
-    m_pszAppName = appName_.c_str();
-  }
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+    : m_pszAppName(nullptr),
+      m_pszRegistryKey(nullptr),
+      m_hInstance(nullptr),
+      m_pMainWnd(nullptr),
+      appName_(nullptr),
+      registryKey_(nullptr) {
+  if (lpszAppName)
+    ce::afx::keepName(appName_, m_pszAppName, lpszAppName,
+                      std::char_traits<WCHAR>::length(lpszAppName));
   std::lock_guard lock(appsLock);
   unclaimedApps.push_back(this);
 }
@@ -48,6 +63,8 @@ CWinApp::~CWinApp() {
   if (threadApp == this) threadApp = nullptr;
   std::lock_guard lock(appsLock);
   std::erase(unclaimedApps, this);
+  delete[] appName_;
+  delete[] registryKey_;
 }
 
 BOOL CWinApp::InitInstance() {
@@ -55,8 +72,8 @@ BOOL CWinApp::InitInstance() {
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
-  registryKey_ = lpszRegistryKey ? lpszRegistryKey : TEXT("");
-  m_pszRegistryKey = registryKey_.c_str();
+  LPCTSTR key = lpszRegistryKey ? lpszRegistryKey : TEXT("");
+  ce::afx::keepName(registryKey_, m_pszRegistryKey, key, std::char_traits<WCHAR>::length(key));
 }
 
 HINSTANCE AfxGetInstanceHandle() {

@@ -35,8 +35,9 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   if (!app) return -1;
   app->m_hInstance = hInstance;
   if (!app->m_pszAppName) {
-    app->appName_ = fileTitle(modulePath(hInstance));
-    app->m_pszAppName = app->appName_.c_str();
+    const String path = modulePath(hInstance);
+    const StringView title = fileTitle(path);
+    ce::afx::keepName(app->appName_, app->m_pszAppName, title.data(), title.size());
   }
   ce::afx::setThreadApp(app);
 

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #ifndef RC_INVOKED
-#include <string>
 
 class CCmdTarget;
 class CWinApp;
@@ -28,13 +27,13 @@ struct AFX_MSGMAP {
 #define DECLARE_MESSAGE_MAP()                                                               \
  protected:                                                                                 \
   static const AFX_MSGMAP* GetThisMessageMap();                                             \
-  const AFX_MSGMAP* GetMessageMap() const override;
+  virtual const AFX_MSGMAP* GetMessageMap() const;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }        \
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                         \
-    using ThisClass [[maybe_unused]] = theClass;                                            \
-    using TheBaseClass = baseClass;                                                         \
+    typedef theClass ThisClass;                                                             \
+    typedef baseClass TheBaseClass;                                                         \
     static const AFX_MSGMAP_ENTRY messageEntries[] = {
 
 #define ON_BN_CLICKED(id, memberFxn)                                                        \
@@ -42,7 +41,9 @@ struct AFX_MSGMAP {
        static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
 
 #define END_MESSAGE_MAP()                                                                   \
-      {0, 0, 0, nullptr}};                                                                  \
+      {0, 0, 0, NULL}};                                                                     \
+    /* A map without handlers names ThisClass nowhere else. */                              \
+    (void)sizeof(ThisClass);                                                                \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, messageEntries}; \
     return &messageMap;                                                                     \
   }
@@ -51,7 +52,7 @@ struct AFX_MSGMAP {
 // Root of every class that takes commands through a message map.
 class CCmdTarget {
  public:
-  virtual ~CCmdTarget() = default;
+  virtual ~CCmdTarget() {}
 
   // Runs the handler of the first matching entry, searching this class's map and then
   // its bases'; FALSE when none matches.
@@ -64,16 +65,18 @@ class CCmdTarget {
 
 class CWnd : public CCmdTarget {
  public:
-  HWND m_hWnd = nullptr;
+  CWnd() : m_hWnd(NULL) {}
+
+  HWND m_hWnd;
 
   // With no caption the box is captioned with the application name.
-  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = NULL, UINT nType = MB_OK);
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 };
 
 class CDialog : public CWnd {
  public:
-  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = NULL);
 
   // Runs the dialog template modally; the result passed to EndDialog, or -1 when the
   // dialog could not be created.
@@ -98,23 +101,25 @@ class CWinApp : public CCmdTarget {
  public:
   // With no name the application name is the module's file name without folder and
   // extension.
-  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
-  ~CWinApp() override;
-  CWinApp(const CWinApp&) = delete;
-  CWinApp& operator=(const CWinApp&) = delete;
+  explicit CWinApp(LPCTSTR lpszAppName = NULL);
+  virtual ~CWinApp();
 
   virtual BOOL InitInstance();
   void SetRegistryKey(LPCTSTR lpszRegistryKey);
 
-  LPCTSTR m_pszAppName = nullptr;
-  LPCTSTR m_pszRegistryKey = nullptr;
-  HINSTANCE m_hInstance = nullptr;
-  CWnd* m_pMainWnd = nullptr;
+  LPCTSTR m_pszAppName;
+  LPCTSTR m_pszRegistryKey;
+  HINSTANCE m_hInstance;
+  CWnd* m_pMainWnd;
 
  private:
+  CWinApp(const CWinApp&);
+  CWinApp& operator=(const CWinApp&);
+
   friend int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR, int);
-  std::basic_string<WCHAR> appName_;
-  std::basic_string<WCHAR> registryKey_;
+  // The object's own copies of the names, NULL until set; freed with it.
+  LPWSTR appName_;
+  LPWSTR registryKey_;
 
   DECLARE_MESSAGE_MAP()
 };
