@@ -110,6 +110,8 @@ int run(int argc, char** argv) {
   Session session(device.state.path(), options.out, controller, traceWatch);
   if (options.record) session.recorder = &recorder;
   session.runFiles = &runFiles;
+  if (options.scenario && *options.scenario != "-")
+    session.scenarioDir = std::filesystem::path(*options.scenario).parent_path();
   std::unique_ptr<WindowPerson> person;
   std::unique_ptr<DesktopWindow> desktop;
   auto end = [&](int status) {

@@ -79,7 +79,8 @@ struct Session {
         traceWatch(watch) {}
 
   std::filesystem::path stateDir;
-  std::filesystem::path outDir;  // empty: the current folder
+  std::filesystem::path outDir;       // empty: the current folder
+  std::filesystem::path scenarioDir;  // where a line's relative input file is; empty: here
   Controller& controller;
   PersonPen pen;  // of press, move and release
   PanelChoice panel;

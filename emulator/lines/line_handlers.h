@@ -11,6 +11,7 @@ namespace sc = ce::scenario;
 // registry_lines.cpp
 Outcome perform(Session& s, const sc::Reg& line);
 Outcome perform(Session& s, const sc::RegDelete& line);
+Outcome perform(Session& s, const sc::RegLoad& line);
 Outcome perform(Session& s, const sc::ExpectReg& line);
 // device_io_lines.cpp
 Outcome perform(Session& s, const sc::UsbInstall& line);

@@ -90,6 +90,16 @@ Outcome perform(Session&, const sc::Reg& line) {
   return std::nullopt;
 }
 
+// Run before anything reads the keys, it gives the registry an image built with the fragment
+// holds at boot. A relative FILE is named from the scenario file's folder, as the scenario
+// sits beside what it uses.
+Outcome perform(Session& s, const sc::RegLoad& line) {
+  const std::filesystem::path file = s.scenarioDir / line.file;
+  std::string error;
+  if (!ce::registry::merge(file, error)) return badInput("reg-load: " + error);
+  return std::nullopt;
+}
+
 // Deleting what is not there already leaves the registry as the line wants it.
 Outcome perform(Session&, const sc::RegDelete& line) {
   std::u16string path = toUtf16(line.key.path);

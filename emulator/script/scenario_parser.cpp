@@ -457,6 +457,8 @@ const std::vector<CommandSpec>& commands() {
       {"reg", readReg, "reg KEY [NAME VALUE]", "set a value (dword:N or \"text\"), or create KEY"},
       {"reg-delete", readRegDelete, "reg-delete KEY [NAME]",
        "delete a key with its subkeys, or one value"},
+      {"reg-load", [](Arguments& a) { return readText<RegLoad>(a, "a .reg file"); },
+       "reg-load FILE", "merge a .reg fragment into the registry, as an image holds it"},
       {"usb-install", [](Arguments& a) { return readText<UsbInstall>(a, "a module path"); },
        "usb-install PATH", "load a driver and call its USBInstallDriver"},
       {"ioctl", readIoctl, "ioctl DEV CODE [IN] [OUTLEN]",

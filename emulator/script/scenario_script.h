@@ -31,6 +31,10 @@ struct RegDelete {
   RegKey key;
   std::optional<std::string> name;  // absent: the whole key
 };
+// A .reg fragment (a host file) merged into the registry, as an image's registry holds it.
+struct RegLoad {
+  std::string file;
+};
 struct UsbInstall {
   std::string path;
 };
@@ -141,8 +145,8 @@ struct WindowInput {
 };
 
 using Command =
-    std::variant<Reg, RegDelete, UsbInstall, Ioctl, Plug, Unplug, Panel, Run, Touch, Drag, Press,
-                 Move, Release, Print, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy,
+    std::variant<Reg, RegDelete, RegLoad, UsbInstall, Ioctl, Plug, Unplug, Panel, Run, Touch, Drag,
+                 Press, Move, Release, Print, Key, Click, Calibrate, Wait, WaitFor, Shot, Accuracy,
                  ExpectWindow, ExpectMsgbox, ExpectPixel, ExpectParam, ExpectReg, ExpectTrace,
                  ExpectAccuracyMax, ExpectAccuracyRatio, Report, Quit, WindowInput>;
 

@@ -101,13 +101,13 @@ void writeTree(const Key& root, std::string& out) {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& source, std::string& error)
-      : text_(text), source_(source), error_(error) {}
+  Parser(std::string_view text, const std::string& source, std::string& error, bool whole)
+      : text_(text), source_(source), error_(error), whole_(whole) {}
 
   bool run() {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     std::string_view line;
-    if (!nextLine(line) || trimmed(line) != kHeader) {
+    if (whole_ && (!nextLine(line) || trimmed(line) != kHeader)) {
       return fail("not a registry file: the first line must be \"" + std::string(kHeader) + "\"");
     }
     while (nextLine(line)) {
@@ -284,6 +284,7 @@ class Parser {
   std::string_view text_;
   const std::string& source_;
   std::string& error_;
+  bool whole_;  // a whole file, led by its header line; else a fragment
   TreeBuilder tree_;
   size_t pos_ = 0;
   int lineNo_ = 0;
@@ -301,7 +302,15 @@ std::string toRegText(const Roots& roots) {
 
 bool parseRegText(std::string_view text, const std::string& source, Roots& roots,
                   std::string& error) {
-  Parser parser(text, source, error);
+  Parser parser(text, source, error, true);
+  if (!parser.run()) return false;
+  roots = parser.tree();
+  return true;
+}
+
+bool parseRegFragment(std::string_view text, const std::string& source, Roots& roots,
+                      std::string& error) {
+  Parser parser(text, source, error, false);
   if (!parser.run()) return false;
   roots = parser.tree();
   return true;

@@ -22,4 +22,9 @@ std::string toRegText(const Roots& roots);
 bool parseRegText(std::string_view text, const std::string& source, Roots& roots,
                   std::string& error);
 
+// The same for a fragment as an image build merges it into the image's registry: the keys and
+// values alone, without the first line of a whole file.
+bool parseRegFragment(std::string_view text, const std::string& source, Roots& roots,
+                      std::string& error);
+
 }  // namespace ce::registry

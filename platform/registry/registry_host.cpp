@@ -8,6 +8,23 @@
 #include "registry/reg_text.h"
 
 namespace ce::registry {
+namespace {
+
+// Keys are walked as deep as the fragment goes, at most the registry's 512 levels.
+void mergeKey(const Key& from, const std::shared_ptr<Key>& into) {
+  for (const Value& v : from.values) {
+    Value& to = into->values.findOrAdd(v.name);
+    to.type = v.type;
+    to.data = v.data;
+  }
+  for (const std::shared_ptr<Key>& child : from.children) {
+    std::shared_ptr<Key> target = into->child(child->name);
+    if (!target) target = into->addChild(child->name, into);
+    mergeKey(*child, target);
+  }
+}
+
+}  // namespace
 
 bool load(const std::filesystem::path& file, std::string& error) {
   std::string text;
@@ -18,6 +35,17 @@ bool load(const std::filesystem::path& file, std::string& error) {
   std::lock_guard guard(h.lock);
   replaceRoots(h, std::move(roots));
   return true;
+}
+
+bool merge(const std::filesystem::path& file, std::string& error) {
+  std::string text;
+  if (!ce::files::readFile(file, "registry fragment", text, error)) return false;
+  Roots fragment = emptyRoots();
+  if (!parseRegFragment(text, file.string(), fragment, error)) return false;
+  Hive& h = hive();
+  std::lock_guard guard(h.lock);
+  for (size_t root = 0; root < fragment.size(); ++root) mergeKey(*fragment[root], h.roots[root]);
+  return persist(h, error);
 }
 
 void persistTo(const std::filesystem::path& file) {

@@ -49,6 +49,7 @@ std::string show(const Command& c) {
                    s << "reg-delete " << show(r.key);
                    if (r.name) s << " <" << *r.name << ">";
                  },
+                 [&](const RegLoad& r) { s << "reg-load <" << r.file << ">"; },
                  [&](const UsbInstall& r) { s << "usb-install <" << r.path << ">"; },
                  [&](const Ioctl& r) {
                    s << "ioctl " << r.device << " " << r.code << " in" << bytes(r.in) << " out "
@@ -147,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
              "reg HKLM\\Caf\xC3\xA9 <\xE2\x9C\x93> text=<\xEF\xBF\xBD>"},
         Good{"reg-delete HKEY_CURRENT_USER\\X", "reg-delete HKCU\\X"},
         Good{"reg-delete HKLM\\X Index", "reg-delete HKLM\\X <Index>"},
+        Good{"reg-load ../../driver/TAVRIN.reg", "reg-load <../../driver/TAVRIN.reg>"},
         Good{"usb-install \\Storage Card\\Setup\\1\\TAVRIN1.dll",
              "usb-install <\\Storage Card\\Setup\\1\\TAVRIN1.dll>"},
         Good{"usb-install \"\\Storage Card\\x.dll\"", "usb-install <\\Storage Card\\x.dll>"},
@@ -309,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"reg HKLM\\A D\"LL\" dword:1",
             "dir/s.cesim:2: reg: expected quotes around a whole "
             "argument only"},
+        Bad{"reg-load", "dir/s.cesim:2: reg-load: expected a .reg file"},
         Bad{"usb-install", "dir/s.cesim:2: usb-install: expected a module path"},
         Bad{"usb-install # nothing", "dir/s.cesim:2: usb-install: expected a module path"},
         Bad{"ioctl UTP1:", "dir/s.cesim:2: ioctl: expected a control code"},

@@ -14,6 +14,12 @@ bool load(const std::filesystem::path& file, std::string& error);
 // An empty path stops persisting. Temporary files that writers killed in the middle of a
 // save left beside the file are removed.
 void persistTo(const std::filesystem::path& file);
+
+// Merge a fragment in the .reg text format without its first line, as an image build merges
+// one into the image's registry: its keys are created where missing, its values set over
+// those of the same name. On a malformed file returns false with `error` as load gives it,
+// and the registry stays unchanged.
+bool merge(const std::filesystem::path& file, std::string& error);
 bool save(const std::filesystem::path& file, std::string& error);
 
 // The whole registry in .reg text, and a reset to empty (tests).
