@@ -104,11 +104,12 @@ bool isIdentifier(const std::string& t) {
 
 class Writer {
  public:
-  Writer(const std::vector<Header>& ours, const Header& ceOnly, const RealHeaders& real,
-         const std::map<std::string, std::string>& differences)
+  Writer(const std::vector<Header>& ours, const Header& ceOnly, const std::vector<Header>& shared,
+         const RealHeaders& real, const std::map<std::string, std::string>& differences)
       : ours_(ours), real_(real), differences_(differences) {
     for (const Header& h : ours) index(h, oursNames_);
     index(ceOnly, ceOnlyNames_);
+    for (const Header& h : shared) index(h, sharedNames_);
   }
 
   CheckUnit write(const std::string& ceOnlyPath) {
@@ -279,6 +280,10 @@ class Writer {
   };
   Views views(const std::string& name) {
     Views v;
+    if (sharedNames_.all.contains(name) && !realHas(name)) {
+      ++unit_.counts.shared;
+      return v;
+    }
     if (macroInReal(name)) {
       unit_.notCompared.push_back(name + " (a macro in the real headers)");
       ++unit_.counts.notCompared;
@@ -475,7 +480,7 @@ class Writer {
   const std::vector<Header>& ours_;
   const RealHeaders& real_;
   const std::map<std::string, std::string>& differences_;
-  Names oursNames_, ceOnlyNames_;
+  Names oursNames_, ceOnlyNames_, sharedNames_;
   std::set<std::string> listedSeen_;
   std::ostringstream realView_, ceOnlyView_;
   CheckUnit unit_;
@@ -484,10 +489,10 @@ class Writer {
 }  // namespace
 
 CheckUnit writeCheckUnit(const std::vector<Header>& ours, const Header& ceOnly,
-                         const RealHeaders& real,
+                         const std::vector<Header>& shared, const RealHeaders& real,
                          const std::map<std::string, std::string>& differences,
                          const std::string& ceOnlyPath) {
-  return Writer(ours, ceOnly, real, differences).write(ceOnlyPath);
+  return Writer(ours, ceOnly, shared, real, differences).write(ceOnlyPath);
 }
 
 }  // namespace header_check

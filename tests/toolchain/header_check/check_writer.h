@@ -22,6 +22,7 @@ struct RealHeaders {
 struct Counts {
   int constants = 0, structures = 0, fields = 0, functions = 0, callbacks = 0, types = 0;
   int ceOnly = 0;       // names compared with ce_only.h
+  int shared = 0;       // names of a header of ours that ce_only.h includes: not compared
   int differences = 0;  // listed names found to differ
   int notCompared = 0;  // names of ours the real headers lack and ce_only.h does not declare
 };
@@ -33,9 +34,10 @@ struct CheckUnit {
   std::vector<std::string> problems;  // found before compiling: the check fails with them
 };
 
-// `ours`: our headers, each after those it includes. `differences`: listed name -> reason.
+// `ours`: our headers, each after those it includes; `shared`: those of them ce_only.h includes.
+// `differences`: listed name -> reason.
 CheckUnit writeCheckUnit(const std::vector<Header>& ours, const Header& ceOnly,
-                         const RealHeaders& real,
+                         const std::vector<Header>& shared, const RealHeaders& real,
                          const std::map<std::string, std::string>& differences,
                          const std::string& ceOnlyPath);
 

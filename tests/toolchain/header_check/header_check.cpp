@@ -33,6 +33,19 @@ std::string quoted(const fs::path& p) {
   return "'" + p.string() + "'";
 }
 
+// Those of our headers that ce_only.h includes itself: one declaration serves both builds.
+std::vector<Header> includedByCeOnly(const Header& ceOnly, const fs::path& ceOnlyFile,
+                                     const fs::path& ours) {
+  std::vector<Header> shared;
+  for (const std::string& included : ceOnly.includes) {
+    const fs::path file = ours / fs::path(included).filename();
+    const fs::path named = ceOnlyFile.parent_path() / included;
+    if (fs::is_regular_file(file) && fs::is_regular_file(named) && fs::equivalent(file, named))
+      shared.push_back(parseHeader(file));
+  }
+  return shared;
+}
+
 // Our headers, each after the ones of ours it includes.
 std::vector<Header> ourHeaders(const fs::path& folder) {
   std::map<std::string, Header> parsed;
@@ -104,6 +117,8 @@ std::string countsLine(const Counts& c) {
     << c.callbacks << " callback types, " << c.types << " other type names.\n"
     << "Listed CE differences found to differ: " << c.differences << ".\n"
     << "Agree with ce_only.h: " << c.ceOnly << " names.\n"
+    << "Declared once for both, in a header of ours that ce_only.h includes: " << c.shared
+    << " names.\n"
     << "Not compared, as the real headers lack them and ce_only.h does not declare them: "
     << c.notCompared << " names.\n";
   return s.str();
@@ -118,8 +133,10 @@ Result runHeaderCheck(const Options& o) {
     fs::create_directories(o.work);
     std::vector<std::string> problems;
     std::map<std::string, std::string> listed = differences(o.differences, problems);
-    CheckUnit unit = writeCheckUnit(ourHeaders(o.ours), parseHeader(o.ceOnly), realHeaders(o),
-                                    listed, fs::absolute(o.ceOnly).string());
+    const Header ceOnly = parseHeader(o.ceOnly);
+    CheckUnit unit =
+        writeCheckUnit(ourHeaders(o.ours), ceOnly, includedByCeOnly(ceOnly, o.ceOnly, o.ours),
+                       realHeaders(o), listed, fs::absolute(o.ceOnly).string());
     problems.insert(problems.end(), unit.problems.begin(), unit.problems.end());
     fs::path source = o.work / "header_check.cpp";
     std::ofstream(source) << unit.text;
