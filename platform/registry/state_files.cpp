@@ -54,9 +54,9 @@ int replaceWhole(const std::filesystem::path& file, std::string_view content,
   const mode_t mode = ::stat(file.c_str(), &before) == 0 ? before.st_mode & 07777 : 0644;
   int fd = -1;
   failedOn = temp;
-  if (!makeTemporary(temp, [&] {
+  if (!makeTemporary([&] {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        return fd >= 0;
+        return fd >= 0 ? temp : std::filesystem::path();
       })) {
     return errno;
   }

@@ -21,15 +21,16 @@ Temporaries& temporaries() {
 
 }  // namespace
 
-bool makeTemporary(const std::filesystem::path& path, const std::function<bool()>& make) {
+bool makeTemporary(const std::function<std::filesystem::path()>& make) {
   Temporaries& t = temporaries();
   std::lock_guard guard(t.lock);
   if (t.stopping) {
     errno = ECANCELED;
     return false;
   }
-  if (!make()) return false;
-  t.paths.insert(path);
+  const std::filesystem::path made = make();
+  if (made.empty()) return false;
+  t.paths.insert(made);
   return true;
 }
 

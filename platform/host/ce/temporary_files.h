@@ -8,9 +8,10 @@
 
 namespace ce::files {
 
-// Makes `path` with `make` (false, errno set, when it cannot) and notes it as temporary.
-// False when it could not, or the process is stopping (errno ECANCELED, nothing made).
-bool makeTemporary(const std::filesystem::path& path, const std::function<bool()>& make);
+// Runs `make`, which makes a file or folder and returns its path (empty, errno set, when it
+// cannot), and notes it as temporary. False when it could not, or the process is stopping
+// (errno ECANCELED, nothing made).
+bool makeTemporary(const std::function<std::filesystem::path()>& make);
 // Ends the temporary `path`: `end` renames it into place or removes it, and the note goes.
 // False, with `end` not run, when a stop has removed it already (errno ECANCELED).
 bool endTemporary(const std::filesystem::path& path, const std::function<bool()>& end);
