@@ -88,6 +88,10 @@ int run(int argc, char** argv) {
   if (error = runFiles.collision(); !error.empty()) return fail(error);
   if (error = checkLineOutputs(script, runFiles, options.out); !error.empty()) return fail(error);
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   std::error_code ec;
   if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
       !std::filesystem::create_directories(options.out, ec)) {
@@ -95,13 +99,10 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
-  // Held before any file is written, so a run refused it writes nothing.
-  PoweredDevice device;
-  if (!device.state.prepare(options.state, error)) return fail(error);
-
   SessionRecorder recorder;
   if (options.record &&
-      !startRecording(options, std::vector<std::string>(argv, argv + argc), recorder, error))
+      !startRecording(options, runFiles.savedState(), std::vector<std::string>(argv, argv + argc),
+                      recorder, error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line

@@ -56,8 +56,7 @@ bool StateFolder::lock(std::string& error) {
   struct stat held;
   if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1) {
     error = "cesim: cannot lock the state folder: " + file.string() + " is " +
-            (S_ISREG(held.st_mode) ? "a hard link of another file"
-                                   : "not a regular file") +
+            (S_ISREG(held.st_mode) ? "a hard link of another file" : "not a regular file") +
             ", not a lock file of its own; remove it";
     close(fd);
     return false;

@@ -46,9 +46,8 @@ int replaceWhole(const std::filesystem::path& file, std::string_view content,
                  std::filesystem::path& failedOn) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = folderOf(file);
-  const std::filesystem::path temp = folder / (temporaryPrefix(file) +
-                                               std::to_string(::getpid()) + "-" +
-                                               std::to_string(counter++));
+  const std::filesystem::path temp = folder / (temporaryPrefix(file) + std::to_string(::getpid()) +
+                                               "-" + std::to_string(counter++));
   // The file it replaces keeps its permissions.
   struct stat before;
   const mode_t mode = ::stat(file.c_str(), &before) == 0 ? before.st_mode & 07777 : 0644;
