@@ -176,7 +176,7 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
       << recording;
   EXPECT_NE(recording.find("\n# Replay it with " + std::string(CESIM_PATH) + " --image "),
             std::string::npos);
-  EXPECT_NE(recording.find(" --out " + path("rec-replay").string() + " --state COPY "),
+  EXPECT_NE(recording.find(" --state COPY --out " + path("rec-replay").string() + " "),
             std::string::npos);
   EXPECT_NE(recording.find("\nwindow: open\n"), std::string::npos);
   EXPECT_NE(recording.find("w.cesim:8: plug 7643 1\n"), std::string::npos) << recording;
