@@ -84,8 +84,10 @@ std::string checkScript(const sc::Script& script, int width, int height) {
       if (input->kind == sc::WindowInput::Kind::open) {
         windowOpen = true;
       } else if (!windowOpen && problem.empty()) {
-        problem = "expected window: open before the window's inputs, as a recording of a "
-                  "session with the window has it, found window: " + line.text;
+        problem =
+            "expected window: open before the window's inputs, as a recording of a "
+            "session with the window has it, found window: " +
+            line.text;
       }
     }
     if (!problem.empty()) {
