@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -31,7 +32,15 @@ StopHandler& stopHandler() {
   return handler;
 }
 
+// Held by the thread that ends the process, never let go: the stop's thread from the signal
+// on, so that no other thread leaves with a status of its own meanwhile.
+std::recursive_mutex& leaving() {
+  static auto& lock = *new std::recursive_mutex;
+  return lock;
+}
+
 void stopOn(int signal) {
+  leaving().lock();
   ce::files::removeTemporariesForStop();
   std::function<void(int)> stop;
   {
@@ -40,8 +49,7 @@ void stopOn(int signal) {
   }
   if (stop) stop(signal);
   std::fprintf(stderr, "cesim: stopped by %s\n", stopSignalName(signal));
-  std::fflush(stderr);
-  _Exit(128 + signal);
+  leaveProcess(128 + signal);
 }
 
 std::function<void(int)>& libraryExit() {
@@ -87,6 +95,13 @@ void onStopSignal(std::function<void(int signal)> stop) {
 void onLibraryExit(std::function<void(int status)> end) {
   libraryExit() = std::move(end);
   on_exit(onExit, nullptr);
+}
+
+void leaveProcess(int status) {
+  leaving().lock();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace ce::cesim

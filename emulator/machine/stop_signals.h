@@ -18,5 +18,10 @@ void holdStopSignals();
 void onStopSignal(std::function<void(int signal)> stop);
 // `end` runs, in the thread that called exit(), with the status it gave; it must not return.
 void onLibraryExit(std::function<void(int status)> end);
+// Ends the process with `status`, standard output and error flushed, without running static
+// destructors: programs and driver threads of the device may still run, and the device
+// simply loses power. While a stop signal is being handled its end comes instead: a run
+// that finds its temporaries refused by the stop does not leave with an error of its own.
+[[noreturn]] void leaveProcess(int status);
 
 }  // namespace ce::cesim

@@ -28,9 +28,11 @@ TEST_F(CesimSignals, TimedAcrossTheStartLeaveNoTemporaryBehind) {
   std::filesystem::create_directory(temporaries);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   int stopped = 0;
-  for (int run = 0; run < 60; ++run) {
+  // Through the boot, the hive's saves and Ordane's start, each millisecond twice.
+  constexpr int kRuns = 150;
+  for (int run = 0; run < kRuns; ++run) {
     const int signal = signals[run % 3];
-    const auto delay = std::chrono::microseconds(run * 1500);
+    const auto delay = std::chrono::microseconds(run % (kRuns / 2) * 1000);
     SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay.count()) +
                  " us");
     int input = -1;
@@ -52,7 +54,7 @@ TEST_F(CesimSignals, TimedAcrossTheStartLeaveNoTemporaryBehind) {
     std::filesystem::remove_all(temporaries);
     std::filesystem::create_directory(temporaries);
   }
-  EXPECT_GT(stopped, 40) << "too few signals came once cesim was running";
+  EXPECT_GT(stopped, kRuns * 3 / 4) << "too few signals came once cesim was running";
 }
 
 }  // namespace
