@@ -40,9 +40,9 @@ TEST_F(CesimTime, ACalibrationAcrossTheTickWrapGivesTheSameTable) {
   const std::string withoutTheWrap =
       wrapping.substr(0, at + 1) + wrapping.substr(wrapping.find('\n', at + 1) + 1);
 
-  Result across = cesim({"--out", "across", CESIM_WRAP_SCENARIO});
+  Result across = cesim({"--no-taskbar", "--out", "across", CESIM_WRAP_SCENARIO});
   ASSERT_EQ(across.status, 0) << across.err;
-  Result before = scenario(withoutTheWrap, {"--out", "before"});
+  Result before = scenario(withoutTheWrap, {"--no-taskbar", "--out", "before"});
   ASSERT_EQ(before.status, 0) << before.err;
   const std::string table = tableOf(readFile(path("across/report.md")));
   EXPECT_EQ(table, tableOf(readFile(path("before/report.md"))));
