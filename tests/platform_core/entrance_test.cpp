@@ -75,10 +75,11 @@ TEST(Entrance, AKnockComesInAtItsDeviceTimeAndTiesGoByOrderBeforeTheDeviceDeadli
   EXPECT_EQ(doorman.entries[1].tag, 20u);
   EXPECT_EQ(doorman.entries[2].tag, 30u);
   EXPECT_EQ(sleeperWoke, at);
-  // The first takes device time: the second, now late, comes after the thread due before.
+  // Once the first has come in the device reached that time and the thread due then is
+  // ready: it runs before the second comes in, at the same device time.
   EXPECT_EQ(takenBeforeIt, 1u);
   EXPECT_EQ(doorman.entries[0].us, at);
-  EXPECT_GT(doorman.entries[1].us, at);
+  EXPECT_EQ(doorman.entries[1].us, at);
   EXPECT_EQ(doorman.entries[2].us, at + 5'000);
 }
 
