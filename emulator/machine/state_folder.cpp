@@ -15,8 +15,6 @@
 namespace ce::cesim {
 namespace {
 
-constexpr const char* kLockFile = "cesim.lock";
-
 // "1234 build/cesim --state st s.cesim": this process, as the lock file names its holder.
 std::string thisProcess() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -44,7 +42,7 @@ std::string holderOf(int fd) {
 }  // namespace
 
 bool StateFolder::lock(std::string& error) {
-  const std::filesystem::path file = path_ / kLockFile;
+  const std::filesystem::path file = path_ / kLockFileName;
   // Not through a link: the pid written into it would land in the link's target.
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {

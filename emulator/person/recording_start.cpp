@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/state_folder.h"
+
 namespace ce::cesim {
 namespace {
 
@@ -58,26 +60,28 @@ Options replayOptions(const Options& session) {
 bool keepState(const std::filesystem::path& state, const std::filesystem::path& saved,
                std::string& error) {
   namespace fs = std::filesystem;
-  std::error_code ec;
   const fs::path temp =
       saved.parent_path() / ("." + saved.filename().string() + ".tmp-" + std::to_string(getpid()));
-  const bool copied = ce::files::makeTemporary([&] {
-    fs::copy(state, temp, fs::copy_options::recursive, ec);
-    return fs::exists(temp) ? temp : fs::path();
+  std::error_code copyError, ignored;
+  const bool made = ce::files::makeTemporary([&] {
+    fs::copy(state, temp, fs::copy_options::recursive, copyError);
+    return fs::exists(temp, ignored) ? temp : fs::path();
   });
-  fs::remove(temp / "cesim.lock", ec);
-  const bool kept =
-      copied && !ec && ce::files::endTemporary(temp, [&] {
-        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, saved.c_str(), RENAME_NOREPLACE) == 0)
-          return true;
-        ec = std::error_code(errno, std::generic_category());
-        fs::remove_all(temp);
-        return false;
-      });
-  if (kept) return true;
-  if (copied && ec) ce::files::endTemporary(temp, [&] { return fs::remove_all(temp) > 0; });
+  int why = errno;
+  if (made) {
+    if (!copyError) fs::remove(temp / kLockFileName, ignored);
+    const bool kept = ce::files::endTemporary(temp, [&] {
+      if (!copyError &&
+          renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, saved.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+      why = errno;
+      fs::remove_all(temp, ignored);
+      return false;
+    });
+    if (kept) return true;
+  }
   error = "cesim: cannot keep the state folder " + state.string() + " in " + saved.string() +
-          " for the replay: " + (ec ? ec.message() : std::strerror(errno));
+          " for the replay: " + (copyError ? copyError.message() : std::strerror(why));
   return false;
 }
 
