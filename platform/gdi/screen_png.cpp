@@ -34,15 +34,11 @@ bool writePng(const std::filesystem::path& file, std::string& error) {
   image.format = PNG_FORMAT_RGB;
   // Encoded in memory, then written as a run writes its files: libpng's own file writer
   // removes the file when a write fails, whatever it was (a device node, the last picture).
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), w * 3, nullptr)) {
-    error = image.message;  // the caller names the file
-    png_image_free(&image);
-    return false;
-  }
-  std::string png(size, '\0');
+  // One pass into a buffer of the largest size a PNG of the image can take.
+  std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+  png_alloc_size_t size = png.size();
   if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), w * 3, nullptr)) {
-    error = image.message;
+    error = image.message;  // the caller names the file
     png_image_free(&image);
     return false;
   }

@@ -40,9 +40,9 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 namespace {
 
-// writeFileAtomically's work: 0, or the errno of the step that failed and the file it
-// failed on (the temporary file, the target or the folder).
-int replaceWhole(const std::filesystem::path& file, std::string_view content,
+// writeFileAtomically's work, flushed to the disk when `durable`: 0, or the errno of the
+// step that failed and the file it failed on (the temporary file, the target or the folder).
+int replaceWhole(const std::filesystem::path& file, std::string_view content, bool durable,
                  std::filesystem::path& failedOn) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = folderOf(file);
@@ -59,7 +59,7 @@ int replaceWhole(const std::filesystem::path& file, std::string_view content,
       })) {
     return errno;
   }
-  bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && (!durable || ::fsync(fd) == 0);
   int why = errno;
   if (::close(fd) != 0 && written) {
     written = false;
@@ -75,6 +75,7 @@ int replaceWhole(const std::filesystem::path& file, std::string_view content,
     return false;
   });
   if (!renamed) return why ? why : errno;
+  if (!durable) return 0;
   failedOn = folder;
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
@@ -89,7 +90,7 @@ int replaceWhole(const std::filesystem::path& file, std::string_view content,
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error) {
   std::filesystem::path failedOn;
-  const int why = replaceWhole(file, content, failedOn);
+  const int why = replaceWhole(file, content, true, failedOn);
   if (why == 0) return true;
   error = failedOn.string() + ": " + std::strerror(why);
   return false;
@@ -100,7 +101,8 @@ bool writeOutputFile(const std::filesystem::path& file, std::string_view content
   struct stat there;
   if (::stat(file.c_str(), &there) != 0 || S_ISREG(there.st_mode)) {
     std::filesystem::path failedOn;
-    const int why = replaceWhole(followLinks(file), content, failedOn);
+    // A picture or a report a crash may lose: only a failed write must leave the old one.
+    const int why = replaceWhole(followLinks(file), content, false, failedOn);
     if (why != 0) error = std::strerror(why);
     return why == 0;
   }
