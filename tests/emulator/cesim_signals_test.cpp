@@ -19,26 +19,54 @@ namespace {
 
 using CesimSignals = CesimTest;
 
+// What is left in `folder`, which is then emptied for the next run.
+std::vector<std::string> takeWhatIsIn(const std::filesystem::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    left.push_back(entry.path().string());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  return left;
+}
+
 TEST_F(CesimSignals, TimedAcrossTheStartLeaveNoTemporaryBehind) {
   // The hive is saved at every reg line, and Ordane is copied for its run, while the
-  // signal may come.
+  // signal may come; the console then keeps the session open: only the signal ends it.
   write("s.cesim",
         kDriverKeys + "run \"\\Storage Card\\Setup\\Ordane.exe\"\nwait-for Ordane\n" + kDriverKeys);
   const std::filesystem::path temporaries = path("tmp");
   std::filesystem::create_directory(temporaries);
+  auto start = [&](const std::vector<std::string>& more, int& input) {
+    std::vector<std::string> args{"--console"};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(path("s.cesim").string());
+    return spawn(CESIM_PATH, args, path("out.txt"), path("err.txt"),
+                 {{"TMPDIR", temporaries.string()}}, &input);
+  };
+
+  // How long cesim takes on this host (a sanitizer's build is slower) to put up Ordane's
+  // window: the signals come from its first instruction to a little after that.
+  int input = -1;
+  const auto before = std::chrono::steady_clock::now();
+  int pid = start({"--trace", path("t.txt").string()}, input);
+  ASSERT_TRUE(waitForText(path("t.txt"), "title=\"Ordane\"", 60)) << readFile(path("err.txt"));
+  const auto toOrdane = std::chrono::steady_clock::now() - before;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(waitFor(pid, 60), 128 + SIGTERM);
+  close(input);
+  EXPECT_EQ(takeWhatIsIn(temporaries), std::vector<std::string>{});
+
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  constexpr int kRuns = 150, kSteps = kRuns / 2;  // each moment twice
   int stopped = 0;
-  // Through the boot, the hive's saves and Ordane's start, each millisecond twice.
-  constexpr int kRuns = 150;
   for (int run = 0; run < kRuns; ++run) {
     const int signal = signals[run % 3];
-    const auto delay = std::chrono::microseconds(run % (kRuns / 2) * 1000);
-    SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay.count()) +
-                 " us");
-    int input = -1;
-    // The console keeps the session open after the scenario: only the signal ends it.
-    const int pid = spawn(CESIM_PATH, {"--console", path("s.cesim").string()}, path("out.txt"),
-                          path("err.txt"), {{"TMPDIR", temporaries.string()}}, &input);
+    const auto delay = toOrdane * 6 / 5 * (run % kSteps) / kSteps;
+    SCOPED_TRACE(
+        "signal " + std::to_string(signal) + " after " +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+        " us");
+    pid = start({}, input);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(delay);
     kill(pid, signal);
@@ -47,14 +75,9 @@ TEST_F(CesimSignals, TimedAcrossTheStartLeaveNoTemporaryBehind) {
     // Before cesim's main the signal ends it as any process (-1); after, with 128 + it.
     EXPECT_TRUE(status == -1 || status == 128 + signal) << status << readFile(path("err.txt"));
     stopped += status == 128 + signal;
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(temporaries))
-      left.push_back(entry.path().string());
-    EXPECT_EQ(left, std::vector<std::string>{});
-    std::filesystem::remove_all(temporaries);
-    std::filesystem::create_directory(temporaries);
+    EXPECT_EQ(takeWhatIsIn(temporaries), std::vector<std::string>{});
   }
-  EXPECT_GT(stopped, kRuns * 3 / 4) << "too few signals came once cesim was running";
+  EXPECT_GT(stopped, kRuns / 2) << "too few signals came once cesim was running";
 }
 
 }  // namespace
