@@ -29,14 +29,6 @@ namespace {
 using namespace ce::cesim;
 namespace sc = ce::scenario;
 
-// Leave without running static destructors: programs and driver threads of the device may
-// still run, and the device simply loses power.
-[[noreturn]] void leave(int status) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return kExitBadInput;
@@ -88,6 +80,10 @@ int run(int argc, char** argv) {
   if (error = runFiles.collision(); !error.empty()) return fail(error);
   if (error = checkLineOutputs(script, runFiles, options.out); !error.empty()) return fail(error);
 
+  // Held before any file is written, so a run refused it writes nothing.
+  PoweredDevice device;
+  if (!device.state.prepare(options.state, error)) return fail(error);
+
   std::error_code ec;
   if (!options.out.empty() && !std::filesystem::is_directory(options.out, ec) &&
       !std::filesystem::create_directories(options.out, ec)) {
@@ -95,13 +91,10 @@ int run(int argc, char** argv) {
                 ec.message());
   }
 
-  // Held before any file is written, so a run refused it writes nothing.
-  PoweredDevice device;
-  if (!device.state.prepare(options.state, error)) return fail(error);
-
   SessionRecorder recorder;
   if (options.record &&
-      !startRecording(options, std::vector<std::string>(argv, argv + argc), recorder, error))
+      !startRecording(options, runFiles.savedState(), std::vector<std::string>(argv, argv + argc),
+                      recorder, error))
     return fail(error);
 
   TraceWatch traceWatch(TraceWatch::expectedIn(script));  // before the device's first line
@@ -125,19 +118,19 @@ int run(int argc, char** argv) {
   // A thread that never gives the processor back, or a deadlock: what was recorded is kept.
   ce::sched::onStop([&](const std::string& why) {
     std::fprintf(stderr, "cesim: the device stopped: %s", why.c_str());
-    leave(end(ce::sched::kStoppedStatus));
+    leaveProcess(end(ce::sched::kStoppedStatus));
   });
   onStopSignal([&](int signal) {
     const std::string where = session.position.get();
     std::fprintf(stderr, "cesim: stopped by %s%s\n", stopSignalName(signal),
                  where.empty() ? "" : (" at " + where).c_str());
-    leave(end(128 + signal));
+    leaveProcess(end(128 + signal));
   });
   onLibraryExit([&](int status) {
     std::fprintf(stderr,
                  "cesim: the window was lost to the desktop (its message above): the device is "
                  "off, its trace, capture and recording kept\n");
-    leave(end(status));
+    leaveProcess(end(status));
   });
 
   // The window's person: of the live window, or of a recorded session's window lines. The
@@ -151,7 +144,7 @@ int run(int argc, char** argv) {
         status = kExitWindowClosed;
       }
       if (desktop) desktop->close();
-      leave(end(status));
+      leaveProcess(end(status));
     });
     if (options.window || windowLinesIn(script, true)) person->open();
     person->schedule(script);
@@ -179,5 +172,5 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   holdStopSignals();
-  leave(run(argc, argv));
+  leaveProcess(run(argc, argv));
 }

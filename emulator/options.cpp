@@ -40,6 +40,13 @@ bool parseSeed(std::string_view s, uint64_t& seed) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
+// The shortest text that reads back as the same double.
+std::string exactNumber(double value) {
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end);
+}
+
 std::string number(double value) {
   std::string text = std::to_string(value);
   text.erase(text.find_last_not_of('0') + 1);
@@ -192,6 +199,29 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     return false;
   }
   return true;
+}
+
+std::vector<std::string> optionArguments(const Options& options) {
+  std::vector<std::string> args{"--image", options.image.string()};
+  auto add = [&](const char* name, const std::string& value) {
+    args.insert(args.end(), {name, value});
+  };
+  if (options.state) add("--state", options.state->string());
+  if (options.width != Options{}.width || options.height != Options{}.height)
+    add("--screen", std::to_string(options.width) + "x" + std::to_string(options.height));
+  if (!options.taskbar) args.push_back("--no-taskbar");
+  if (options.clock == ClockChoice::realTime) add("--clock", "real");
+  if (options.speed != Options{}.speed) add("--speed", exactNumber(options.speed));
+  if (options.scheduleSeed) add("--schedule-seed", std::to_string(*options.scheduleSeed));
+  if (options.scheduleStalls) args.push_back("--schedule-stalls");
+  if (options.trace) add("--trace", *options.trace);
+  if (options.pcap) add("--pcap", options.pcap->string());
+  if (!options.out.empty()) add("--out", options.out.string());
+  if (options.window) args.push_back("--window");
+  if (options.console) args.push_back("--console");
+  if (options.record) add("--record", options.record->string());
+  if (options.scenario) args.push_back(*options.scenario);
+  return args;
 }
 
 }  // namespace ce::cesim

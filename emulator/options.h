@@ -28,6 +28,8 @@ struct Options {
   std::optional<std::filesystem::path> record;  // the person's session as a scenario
   std::optional<std::string> scenario;          // "-": standard input
   bool help = false;
+
+  bool operator==(const Options&) const = default;
 };
 
 extern const char* const kUsage;
@@ -35,5 +37,9 @@ extern const char* const kUsage;
 // Parse the arguments after the program name. On a bad one returns false with a message.
 bool parseOptions(const std::vector<std::string>& args, const std::filesystem::path& defaultImage,
                   Options& options, std::string& error);
+
+// The arguments that parse back into `options` (all but --help): how a run is told again,
+// as a recording's replay command.
+std::vector<std::string> optionArguments(const Options& options);
 
 }  // namespace ce::cesim

@@ -6,6 +6,7 @@
 #include <ce/trace.h>
 
 #include "lines/line_handlers.h"
+#include "person/console_notes.h"
 #include "person/session_recorder.h"
 
 namespace ce::cesim {
@@ -76,6 +77,8 @@ int runScenario(Session& session, const ce::scenario::Script& script) {
     }
     if (session.recorder) session.recorder->line(line.atUs, where, line.text);
     Outcome outcome = runLine(session, line, where, position);
+    // A recorded console line says what it did, as it did in the session.
+    if (!outcome && line.origin.starts_with("console:")) sayWhatItDid(session, line, where);
     // A failure in a run with long seeded stalls may be theirs, not the device's: a stall
     // long before the line may have set up what it finds (a time-out that came late).
     if (outcome) {

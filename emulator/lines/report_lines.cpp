@@ -1,10 +1,8 @@
 // expect accuracy max-ratio and report.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include <ce/screen.h>
+#include <ce/state_files.h>
 
 #include "report/calibration_report.h"
 #include "lines/line_handlers.h"
@@ -68,13 +66,10 @@ Outcome perform(Session& s, const sc::Report& line) {
   ReportInput input{ce::screen::width(), ce::screen::height(), *panel, *table, s.accuracies, {}};
   // The pictures first: the report links none that is missing.
   if (Outcome failure = writePictures(path, input)) return failure;
-  const std::string file = path.string();
-  errno = 0;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << calibrationReport(input);
-  out.close();
-  if (!out)
-    return failed("cannot write " + file + (errno ? ": " + std::string(std::strerror(errno)) : ""));
+  // Whole or not at all: a report that cannot be written leaves the one that was there.
+  std::string error;
+  if (!ce::files::writeOutputFile(path, calibrationReport(input), error))
+    return failed("cannot write " + path.string() + ": " + error);
   std::printf("%s\n", accuracySummary(s.accuracies).c_str());
   std::fflush(stdout);
   return std::nullopt;

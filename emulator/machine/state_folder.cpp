@@ -1,7 +1,9 @@
 #include "machine/state_folder.h"
 
+#include <ce/temporary_files.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,8 +14,6 @@
 
 namespace ce::cesim {
 namespace {
-
-constexpr const char* kLockFile = "cesim.lock";
 
 // "1234 build/cesim --state st s.cesim": this process, as the lock file names its holder.
 std::string thisProcess() {
@@ -42,10 +42,21 @@ std::string holderOf(int fd) {
 }  // namespace
 
 bool StateFolder::lock(std::string& error) {
-  const std::filesystem::path file = path_ / kLockFile;
-  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::filesystem::path file = path_ / kLockFileName;
+  // Not through a link: the pid written into it would land in the link's target.
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "cesim: cannot lock the state folder: " + file.string() + ": " + std::strerror(errno);
+    error = "cesim: cannot lock the state folder: " + file.string() + ": " +
+            (errno == ELOOP ? "it is a symbolic link, not a lock file of its own"
+                            : std::strerror(errno));
+    return false;
+  }
+  struct stat held;
+  if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1) {
+    error = "cesim: cannot lock the state folder: " + file.string() + " is " +
+            (S_ISREG(held.st_mode) ? "a hard link of another file" : "not a regular file") +
+            ", not a lock file of its own; remove it";
+    close(fd);
     return false;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -70,7 +81,9 @@ bool StateFolder::prepare(const std::optional<std::filesystem::path>& given, std
   if (!given) {
     std::string pattern =
         (std::filesystem::temp_directory_path(ec) / "cesim-state-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) {
+    if (ec || !ce::files::makeTemporary([&] {
+          return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+        })) {
       error = "cesim: cannot make a temporary state folder in " + pattern;
       return false;
     }
@@ -90,8 +103,10 @@ bool StateFolder::prepare(const std::optional<std::filesystem::path>& given, std
 
 void StateFolder::removeIfTemporary() {
   if (!temporary_) return;
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  ce::files::endTemporary(path_, [&] {
+    std::error_code ec;
+    return std::filesystem::remove_all(path_, ec) > 0;
+  });
   temporary_ = false;
 }
 

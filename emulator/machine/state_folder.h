@@ -8,6 +8,9 @@
 
 namespace ce::cesim {
 
+// In the state folder: held with flock for the run, naming the holder.
+inline constexpr const char* kLockFileName = "cesim.lock";
+
 class StateFolder {
  public:
   ~StateFolder() { removeIfTemporary(); }

@@ -33,22 +33,6 @@ void printHelp() {
   std::fflush(stdout);
 }
 
-bool isExpect(const ce::scenario::Line& line) {
-  return std::visit(
-      [](const auto& command) {
-        using T = std::decay_t<decltype(command)>;
-        return std::is_same_v<T, ce::scenario::ExpectWindow> ||
-               std::is_same_v<T, ce::scenario::ExpectMsgbox> ||
-               std::is_same_v<T, ce::scenario::ExpectPixel> ||
-               std::is_same_v<T, ce::scenario::ExpectParam> ||
-               std::is_same_v<T, ce::scenario::ExpectReg> ||
-               std::is_same_v<T, ce::scenario::ExpectTrace> ||
-               std::is_same_v<T, ce::scenario::ExpectAccuracyMax> ||
-               std::is_same_v<T, ce::scenario::ExpectAccuracyRatio>;
-      },
-      line.command);
-}
-
 // The console's word for a line it refuses, with the line's start when it is long.
 std::string refusal(const std::string& where, const ConsoleLine& line) {
   return where + ": expected a line of at most " + std::to_string(kMaxScenarioBytes >> 20) +
@@ -97,8 +81,7 @@ int runConsole(Session& session, int width, int height, std::FILE* input) {
     }
     ce::scenario::Script script;
     std::string error;
-    if (!ce::scenario::parse(line, kName, script, error, number) ||
-        !(error = checkScript(script, width, height)).empty()) {
+    if (!ce::scenario::parse(line, kName, script, error, number)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       noteRefused(session, where, line, error.substr(error.find(": ") + 2));
       continue;
@@ -113,15 +96,18 @@ int runConsole(Session& session, int width, int height, std::FILE* input) {
       noteRefused(session, where, line, why);
       continue;
     }
+    if (!(error = checkScript(script, width, height)).empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      noteRefused(session, where, line, error.substr(error.find(": ") + 2));
+      continue;
+    }
     if (session.recorder) session.recorder->line(entry.us, where, parsed.text);
     const Outcome outcome = runLine(session, parsed, where, where);
     if (std::holds_alternative<ce::scenario::Quit>(parsed.command)) break;
     if (outcome) {
       std::fprintf(stderr, "%s: %s\n", where.c_str(), outcome->message.c_str());
-    } else if (isExpect(parsed)) {
-      session.terminal.say(where + ": holds");
-    } else if (std::string note = noteOn(session, parsed); !note.empty()) {
-      session.terminal.say(where + ": " + note);
+    } else {
+      sayWhatItDid(session, parsed, where);
     }
     std::fflush(stdout);
     std::fflush(stderr);

@@ -33,9 +33,23 @@ std::string whatBecameOf(const sc::Plug& plug) {
   return controller;
 }
 
+bool isExpect(const sc::Line& line) {
+  return std::visit(
+      [](const auto& command) {
+        using T = std::decay_t<decltype(command)>;
+        return std::is_same_v<T, sc::ExpectWindow> || std::is_same_v<T, sc::ExpectMsgbox> ||
+               std::is_same_v<T, sc::ExpectPixel> || std::is_same_v<T, sc::ExpectParam> ||
+               std::is_same_v<T, sc::ExpectReg> || std::is_same_v<T, sc::ExpectTrace> ||
+               std::is_same_v<T, sc::ExpectAccuracyMax> ||
+               std::is_same_v<T, sc::ExpectAccuracyRatio>;
+      },
+      line.command);
+}
+
 }  // namespace
 
 std::string noteOn(const Session& session, const sc::Line& line) {
+  if (isExpect(line)) return "holds";
   if (const auto* plug = std::get_if<sc::Plug>(&line.command)) return whatBecameOf(*plug);
   if (std::holds_alternative<sc::Unplug>(line.command)) return "unplugged";
   if (const auto* shot = std::get_if<sc::Shot>(&line.command))
@@ -43,6 +57,11 @@ std::string noteOn(const Session& session, const sc::Line& line) {
   if (const auto* report = std::get_if<sc::Report>(&line.command))
     return "wrote " + outputFile(session, report->file).string() + ", its pictures beside it";
   return {};
+}
+
+void sayWhatItDid(Session& session, const sc::Line& line, const std::string& where) {
+  if (std::string note = noteOn(session, line); !note.empty())
+    session.terminal.say(where + ": " + note);
 }
 
 }  // namespace ce::cesim

@@ -1,6 +1,7 @@
-// What a console line did that its person cannot see on the screen: where `shot` and
-// `report` put their files, what became of the controller a `plug` plugged. It reads only
-// what the host keeps, so a session's replay, without the notes, runs the same.
+// What a console line did that its person cannot see on the screen: that an `expect` held,
+// where `shot` and `report` put their files, what became of the controller a `plug`
+// plugged. It reads only what the host keeps, so the notes change nothing in the run; a
+// session's replay says them too, and prints what the session printed.
 #pragma once
 #include <string>
 
@@ -9,7 +10,9 @@
 
 namespace ce::cesim {
 
-// Empty when the line has nothing to say.
+// For a line that went well; empty when it has nothing to say.
 std::string noteOn(const Session& session, const ce::scenario::Line& line);
+// "console:3: wrote shot.png" on standard output, when there is a note.
+void sayWhatItDid(Session& session, const ce::scenario::Line& line, const std::string& where);
 
 }  // namespace ce::cesim

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "options.h"
+#include "output_paths.h"
 #include "person/session_recorder.h"
 
 namespace ce::cesim {
 
-// `args` is the command line, the program's name first. Before the device boots (it reads
-// the state folder). False with a message.
-bool startRecording(const Options& options, const std::vector<std::string>& args,
-                    SessionRecorder& recorder, std::string& error);
-
-// The state folder as a session with --state found it, saved beside the recording.
-std::filesystem::path savedStateOf(const std::filesystem::path& recording);
+// `args` is the command line, the program's name first; `savedState` where the state
+// folder is kept for the replay (RunFiles::savedState), empty for none. Before the device
+// boots (it reads the state folder). False with a message.
+bool startRecording(const Options& options, const std::filesystem::path& savedState,
+                    const std::vector<std::string>& args, SessionRecorder& recorder,
+                    std::string& error);
 
 }  // namespace ce::cesim

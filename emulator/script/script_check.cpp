@@ -75,8 +75,21 @@ class Checker {
 
 std::string checkScript(const sc::Script& script, int width, int height) {
   Checker checker(width, height);
+  bool windowOpen = false;
   for (const sc::Line& line : script.lines) {
     std::string problem = checker(line.command);
+    // A window's input without the window would come in while a line waits on the device
+    // taken for idle, in the middle of that line.
+    if (const auto* input = std::get_if<sc::WindowInput>(&line.command)) {
+      if (input->kind == sc::WindowInput::Kind::open) {
+        windowOpen = true;
+      } else if (!windowOpen && problem.empty()) {
+        problem =
+            "expected window: open before the window's inputs, as a recording of a "
+            "session with the window has it, found window: " +
+            line.text;
+      }
+    }
     if (!problem.empty()) {
       return script.fileName + ":" + std::to_string(line.number) + ": " + problem;
     }

@@ -1,5 +1,6 @@
-// The checks of a parsed scenario that need the device's settings: pixels inside the screen,
-// faults and panel profiles the device model knows.
+// The checks of a parsed scenario as a whole, before the run: pixels inside the screen,
+// faults and panel profiles the device model knows, a recorded window opened before its
+// inputs.
 #pragma once
 #include <string>
 

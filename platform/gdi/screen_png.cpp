@@ -1,6 +1,8 @@
 // Screenshots: the framebuffer as an 8-bit RGB PNG.
+#include <ce/state_files.h>
 #include <png.h>
 
+#include <string>
 #include <vector>
 
 #include "ce/screen.h"
@@ -30,12 +32,18 @@ bool writePng(const std::filesystem::path& file, std::string& error) {
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), w * 3, nullptr)) {
+  // Encoded in memory, then written as a run writes its files: libpng's own file writer
+  // removes the file when a write fails, whatever it was (a device node, the last picture).
+  // One pass into a buffer of the largest size a PNG of the image can take.
+  std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+  png_alloc_size_t size = png.size();
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), w * 3, nullptr)) {
     error = image.message;  // the caller names the file
     png_image_free(&image);
     return false;
   }
-  return true;
+  png.resize(size);
+  return ce::files::writeOutputFile(file, png, error);
 }
 
 }  // namespace ce::screen

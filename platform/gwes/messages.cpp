@@ -87,8 +87,7 @@ bool nextMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
     // Only a timer this read could take ends the wait.
     int64_t deadline = ce::sched::kForever;
     if (inRange(WM_TIMER, min, max))
-      if (auto ms = msUntilNextTimerLocked(*q, filter))
-        deadline = int64_t{ce::clock::nowMs() + *ms} * 1000;
+      if (auto due = nextTimerDueUsLocked(*q, filter)) deadline = *due;
     q->wake.waitUntil(lock, deadline, {"GetMessageW"});
   }
 }

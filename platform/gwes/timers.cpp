@@ -32,13 +32,13 @@ void removeTimersOfQueueLocked(Queue& q) {
 }
 
 bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove) {
-  uint32_t now = ce::clock::nowMs();
+  const int64_t now = ce::clock::uptimeMs();
   for (Timer& t : q.timers) {
     if (filter && t.hwnd != filter) continue;
-    if (static_cast<int32_t>(now - t.due) < 0) continue;
-    msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, {}};
+    if (now < t.dueMs) continue;
+    msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), ce::clock::nowMs(), {}};
     if (!remove) return true;
-    t.due = now + t.elapse;
+    t.dueMs = now + t.elapse;
     // The next reader sees the other timers first.
     std::rotate(q.timers.begin(), q.timers.begin() + (&t - q.timers.data()) + 1, q.timers.end());
     return true;
@@ -46,15 +46,14 @@ bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove) {
   return false;
 }
 
-std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q, HWND filter) {
-  uint32_t now = ce::clock::nowMs();
-  std::optional<int32_t> best;
+std::optional<int64_t> nextTimerDueUsLocked(const Queue& q, HWND filter) {
+  std::optional<int64_t> bestMs;
   for (const Timer& t : q.timers) {
     if (filter && t.hwnd != filter) continue;
-    best = std::min(best.value_or(INT32_MAX), static_cast<int32_t>(t.due - now));
+    bestMs = std::min(bestMs.value_or(INT64_MAX), t.dueMs);
   }
-  if (!best) return std::nullopt;
-  return static_cast<uint32_t>(std::max(*best, 0));
+  if (!bestMs) return std::nullopt;
+  return *bestMs * 1000;
 }
 
 }  // namespace ce::gwes
@@ -69,7 +68,7 @@ extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse,
   if (!q) return 0;
   if (!hWnd) nIDEvent = gNextThreadTimerId++;
   UINT elapse = std::max<UINT>(uElapse, 1);
-  uint32_t due = ce::clock::nowMs() + elapse;
+  const int64_t due = ce::clock::uptimeMs() + elapse;
   for (Timer& t : q->timers) {
     if (t.hwnd == hWnd && t.id == nIDEvent) {
       t = Timer{hWnd, nIDEvent, elapse, lpTimerFunc, due};

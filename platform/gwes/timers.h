@@ -11,7 +11,8 @@ void removeTimersOfLocked(const Window& w);
 void removeTimersOfQueueLocked(Queue& q);
 // A due timer's WM_TIMER; `remove` restarts its period (a peek without removing does not).
 bool takeDueTimerLocked(Queue& q, HWND filter, MSG& msg, bool remove);
-// Until the next timer a read with this filter could take (`filter` null: any window).
-std::optional<uint32_t> msUntilNextTimerLocked(const Queue& q, HWND filter);
+// When the next timer a read with this filter could take is due, in device µs (`filter`
+// null: any window).
+std::optional<int64_t> nextTimerDueUsLocked(const Queue& q, HWND filter);
 
 }  // namespace ce::gwes

@@ -49,7 +49,7 @@ struct Timer {
   UINT_PTR id;
   UINT elapse;
   TIMERPROC proc;
-  uint32_t due;
+  int64_t dueMs;  // device time without the tick count's wrap
 };
 
 // The message queue of one host thread.

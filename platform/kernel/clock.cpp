@@ -43,8 +43,12 @@ double nowMsPrecise() {
   return static_cast<double>(ce::sched::nowUs()) / 1000;
 }
 
+int64_t uptimeMs() {
+  return ce::sched::nowUs() / 1000;
+}
+
 uint32_t nowMs() {
-  return static_cast<uint32_t>(static_cast<uint64_t>(ce::sched::nowUs() / 1000));
+  return static_cast<uint32_t>(static_cast<uint64_t>(uptimeMs()));
 }
 
 void setSpeed(double newSpeed) {

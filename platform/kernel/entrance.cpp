@@ -143,7 +143,7 @@ bool letSomethingIn(Core& c, int64_t next) {
   for (;;) {
     const std::optional<Candidate> first =
         firstKnock(g, c.virtualNowUs.load(std::memory_order_relaxed));
-    if (first && first->at < next) {
+    if (first && first->at <= next) {  // before a deadline due at the same time
       if (!g.paced || pacedUs(g, Host::now()) >= first->at) {
         letIn(c, *first);
         return true;

@@ -3,10 +3,13 @@
 // removed as soon as it is mapped; the mapping stays after WinMain returns, since the window
 // system may still hold the program's window procedures.
 #include <ce/image.h>
+#include <ce/temporary_files.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "kernel/modules.h"
@@ -93,14 +96,18 @@ bool runProgram(std::u16string_view cePath, Program& program, std::string& error
     id = p.nextId++;
   }
   std::filesystem::path copy = privateCopyName(original, id);
-  if (!std::filesystem::copy_file(original, copy, std::filesystem::copy_options::overwrite_existing,
-                                  ec)) {
-    error = name + ": cannot copy the program: " + ec.message();
+  // A temporary of the process's own, so that a stop in the middle removes it too.
+  if (!ce::files::makeTemporary([&] {
+        const bool copied = std::filesystem::copy_file(
+            original, copy, std::filesystem::copy_options::overwrite_existing, ec);
+        return copied ? copy : std::filesystem::path();
+      })) {
+    error = name + ": cannot copy the program: " + (ec ? ec.message() : std::strerror(errno));
     return false;
   }
   void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   const char* why = library ? nullptr : dlerror();
-  std::filesystem::remove(copy, ec);
+  ce::files::endTemporary(copy, [&] { return std::filesystem::remove(copy, ec); });
   if (!library) {
     error = name + ": cannot load: " + (why ? why : "unknown error");
     return false;

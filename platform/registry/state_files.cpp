@@ -1,7 +1,10 @@
 #include <ce/state_files.h>
 
+#include <ce/file_paths.h>
+#include <ce/temporary_files.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,11 +16,6 @@
 
 namespace ce::files {
 namespace {
-
-bool fail(const std::filesystem::path& file, std::string& error) {
-  error = file.string() + ": " + std::strerror(errno);
-  return false;
-}
 
 bool writeAll(int fd, std::string_view content) {
   while (!content.empty()) {
@@ -40,26 +38,89 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         std::string& error) {
+namespace {
+
+// writeFileAtomically's work, flushed to the disk when `durable`: 0, or the errno of the
+// step that failed and the file it failed on (the temporary file, the target or the folder).
+int replaceWhole(const std::filesystem::path& file, std::string_view content, bool durable,
+                 std::filesystem::path& failedOn) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path folder = folderOf(file);
-  std::filesystem::path temp = folder / (temporaryPrefix(file) + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(temp, error);
-  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) written = false;
-  if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-    fail(written ? file : temp, error);
+  const std::filesystem::path folder = folderOf(file);
+  const std::filesystem::path temp = folder / (temporaryPrefix(file) + std::to_string(::getpid()) +
+                                               "-" + std::to_string(counter++));
+  // The file it replaces keeps its permissions.
+  struct stat before;
+  const mode_t mode = ::stat(file.c_str(), &before) == 0 ? before.st_mode & 07777 : 0644;
+  int fd = -1;
+  failedOn = temp;
+  if (!makeTemporary([&] {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        return fd >= 0 ? temp : std::filesystem::path();
+      })) {
+    return errno;
+  }
+  bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && (!durable || ::fsync(fd) == 0);
+  int why = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    why = errno;
+  }
+  const bool renamed = endTemporary(temp, [&] {
+    if (written && ::rename(temp.c_str(), file.c_str()) == 0) return true;
+    if (written) {
+      why = errno;
+      failedOn = file;
+    }
     ::unlink(temp.c_str());
     return false;
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return fail(folder, error);
-  bool synced = ::fsync(dir) == 0;
+  });
+  if (!renamed) return why ? why : errno;
+  if (!durable) return 0;
+  failedOn = folder;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const bool synced = ::fsync(dir) == 0;
+  why = errno;
   ::close(dir);
-  return synced || fail(folder, error);
+  return synced ? 0 : why;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string& error) {
+  std::filesystem::path failedOn;
+  const int why = replaceWhole(file, content, true, failedOn);
+  if (why == 0) return true;
+  error = failedOn.string() + ": " + std::strerror(why);
+  return false;
+}
+
+bool writeOutputFile(const std::filesystem::path& file, std::string_view content,
+                     std::string& error) {
+  struct stat there;
+  if (::stat(file.c_str(), &there) != 0 || S_ISREG(there.st_mode)) {
+    std::filesystem::path failedOn;
+    // A picture or a report a crash may lose: only a failed write must leave the old one.
+    const int why = replaceWhole(followLinks(file), content, false, failedOn);
+    if (why != 0) error = std::strerror(why);
+    return why == 0;
+  }
+  if (S_ISDIR(there.st_mode)) {
+    error = "it is a folder";
+    return false;
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written = writeAll(fd, content);
+  const int why = errno;
+  const bool closed = ::close(fd) == 0;
+  if (written && closed) return true;
+  error = std::strerror(written ? errno : why);
+  return false;
 }
 
 void removeStaleTemporaries(const std::filesystem::path& file) {

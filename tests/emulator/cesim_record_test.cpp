@@ -176,7 +176,7 @@ TEST_F(CesimRecord, ASessionInTheWindowReplaysAsItWentLive) {
       << recording;
   EXPECT_NE(recording.find("\n# Replay it with " + std::string(CESIM_PATH) + " --image "),
             std::string::npos);
-  EXPECT_NE(recording.find(" --out " + path("rec-replay").string() + " --state COPY "),
+  EXPECT_NE(recording.find(" --state COPY --out " + path("rec-replay").string() + " "),
             std::string::npos);
   EXPECT_NE(recording.find("\nwindow: open\n"), std::string::npos);
   EXPECT_NE(recording.find("w.cesim:8: plug 7643 1\n"), std::string::npos) << recording;
@@ -232,6 +232,60 @@ TEST_F(CesimRecord, ARecordingCutOffByAKillReplaysUpToItsEnd) {
   const size_t last = trace.rfind("\tscenario\t");
   ASSERT_NE(last, std::string::npos);
   EXPECT_NE(trace.find("window: press 300 200\n", last), std::string::npos) << trace;
+}
+
+using CesimRecording = CesimTest;
+
+// The words of a replay command as the recording gives it (no word of it holds a blank).
+std::vector<std::string> replayCommandIn(const std::string& recording) {
+  const std::string start = "\n# Replay it with ";
+  const size_t at = recording.find(start);
+  if (at == std::string::npos) return {};
+  std::istringstream line(
+      recording.substr(at + start.size(), recording.find('\n', at + 1) - at - start.size()));
+  std::vector<std::string> words;
+  for (std::string word; line >> word;) words.push_back(word);
+  return words;
+}
+
+// The replay command is made from the session's options: all that shape the run come back
+// (here the seed's stalls and the screen), and the replay says what the session said.
+TEST_F(CesimRecording, TheReplayCommandKeepsEveryOptionThatShapesTheRunAndSaysTheSame) {
+  write("in.txt", kDriverKeys + "plug 7643 1\nexpect no-window Norvik\nshot a.png\n" +
+                      "print between\nunplug\nquit\n");
+  Result live = cesim({"--console", "--schedule-seed", "3", "--schedule-stalls", "--screen",
+                       "800x600", "--no-taskbar", "--out", "live", "--record", "r.cesim"},
+                      60, "exec < in.txt;");
+  ASSERT_EQ(live.status, 0) << live.err;
+  const std::string recording = readFile(path("r.cesim"));
+  const std::vector<std::string> replay = replayCommandIn(recording);
+  const std::vector<std::string> expected{
+      CESIM_PATH,        "--image", CESIM_IMAGE_DIR,     "--screen", "800x600",  "--no-taskbar",
+      "--schedule-seed", "3",       "--schedule-stalls", "--out",    "r-replay", "r.cesim"};
+  ASSERT_EQ(replay, expected) << recording;
+
+  Result replayed = cesim(std::vector<std::string>(replay.begin() + 1, replay.end()));
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  // The same lines, each file named in the replay's own folder.
+  std::string said = live.out;
+  for (size_t at; (at = said.find(" live/")) != std::string::npos;)
+    said.replace(at, 6, " r-replay/");
+  EXPECT_EQ(replayed.out, said);
+  EXPECT_NE(said.find("console:9: holds\nconsole:10: wrote r-replay/a.png\nbetween\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(readFile(path("r-replay/a.png")), readFile(path("live/a.png")));
+}
+
+// A recording is checked as a whole before it runs: the window's input needs its window.
+TEST_F(CesimRecording, AWindowInputBeforeTheWindowOpensIsRefusedWithItsLine) {
+  write("r.cesim", kDriverKeys + "plug 7643 1\nat 1.000000 window: press 10 10\nwindow: open\n");
+  Result run = cesim({"r.cesim"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "r.cesim:9: expected window: open before the window's inputs, as a recording of a "
+            "session with the window has it, found window: press 10 10\n");
+  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -146,5 +146,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{{"s", "--window=yes"}, "cesim: --window takes no value"},
         BadArgs{{"a", "b"}, "cesim: one scenario only, found \"a\" and \"b\""}));
 
+// The recording's replay command is made from the parsed options: every option that shapes a
+// run must come back as it was, each alone and all together.
+class CesimOptionArguments : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CesimOptionArguments, ParseBackIntoTheSameOptions) {
+  Options parsed;
+  std::string error;
+  ASSERT_TRUE(parseOptions(GetParam(), "/img", parsed, error)) << error;
+  Options again;
+  const std::vector<std::string> args = optionArguments(parsed);
+  ASSERT_TRUE(parseOptions(args, "/elsewhere", again, error)) << error;
+  EXPECT_EQ(again, parsed) << testing::PrintToString(args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CesimOptionArguments,
+    testing::Values(std::vector<std::string>{"s.cesim"}, std::vector<std::string>{"-"},
+                    std::vector<std::string>{"--image", "i", "s"},
+                    std::vector<std::string>{"--state", "st", "s"},
+                    std::vector<std::string>{"--screen", "800x600", "s"},
+                    std::vector<std::string>{"--screen", "640x600", "s"},
+                    std::vector<std::string>{"--no-taskbar", "s"},
+                    std::vector<std::string>{"--clock", "real", "s"},
+                    std::vector<std::string>{"--clock", "real", "--speed", "0.30000000000000004",
+                                             "s"},
+                    std::vector<std::string>{"--console", "--speed", "19.999", "s"},
+                    std::vector<std::string>{"--schedule-seed", "18446744073709551615", "s"},
+                    std::vector<std::string>{"--schedule-seed", "3", "--schedule-stalls", "s"},
+                    std::vector<std::string>{"--trace", "-", "s"},
+                    std::vector<std::string>{"--trace", "t", "s"},
+                    std::vector<std::string>{"--pcap", "u.pcap", "s"},
+                    std::vector<std::string>{"--out", "o", "s"},
+                    std::vector<std::string>{"--window"}, std::vector<std::string>{"--console"},
+                    std::vector<std::string>{"--console", "--record", "r.cesim"},
+                    std::vector<std::string>{"--image",
+                                             "a b",
+                                             "--state",
+                                             "it's",
+                                             "--screen",
+                                             "64x4096",
+                                             "--no-taskbar",
+                                             "--speed",
+                                             "0.1",
+                                             "--schedule-seed",
+                                             "0",
+                                             "--schedule-stalls",
+                                             "--trace",
+                                             "--x",
+                                             "--pcap",
+                                             "=",
+                                             "--out",
+                                             "o/p",
+                                             "--window",
+                                             "--console",
+                                             "--record",
+                                             "r",
+                                             "s"}));
+
 }  // namespace
 }  // namespace ce::cesim

@@ -21,6 +21,9 @@ class OutputPaths : public testing::Test {
     std::filesystem::create_directory(dir_ / "sub");
     std::filesystem::create_hard_link(dir_ / "file", dir_ / "hard");
     std::filesystem::create_symlink(dir_ / "file", dir_ / "soft");
+    std::filesystem::create_symlink("new", dir_ / "dangling");
+    std::filesystem::create_symlink("dangling", dir_ / "chain");
+    std::filesystem::create_symlink("loop", dir_ / "loop");
   }
   void TearDown() override {
     std::filesystem::current_path(before_);
@@ -45,15 +48,18 @@ TEST_P(SameFile, ComparesFilesNotSpellings) {
   EXPECT_EQ(sameFile(in(GetParam().b), in(GetParam().a)), GetParam().same);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SameFile,
-                         testing::Values(Pair{"file", "file", true},
-                                         Pair{"file", "./sub/../file", true},
-                                         Pair{"file", "hard", true}, Pair{"file", "soft", true},
-                                         Pair{"file", "other", false},
-                                         // Not there yet: the same path once normalised.
-                                         Pair{"new", "sub/../new", true},
-                                         Pair{"new", "./new", true}, Pair{"new", "sub/new", false},
-                                         Pair{"file", "new", false}, Pair{"sub", "sub", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SameFile,
+    testing::Values(Pair{"file", "file", true}, Pair{"file", "./sub/../file", true},
+                    Pair{"file", "hard", true}, Pair{"file", "soft", true},
+                    Pair{"file", "other", false},
+                    // Not there yet: the same path once normalised.
+                    Pair{"new", "sub/../new", true}, Pair{"new", "./new", true},
+                    Pair{"new", "sub/new", false}, Pair{"file", "new", false},
+                    Pair{"sub", "sub", false},
+                    // A dangling link names the file it would create.
+                    Pair{"dangling", "new", true}, Pair{"chain", "sub/../new", true},
+                    Pair{"dangling", "other-new", false}, Pair{"loop", "new", false}));
 
 TEST(SameSpecialFile, TakesAnyNumberOfWriters) {
   EXPECT_FALSE(sameFile("/dev/null", "/dev/null"));
@@ -117,6 +123,64 @@ TEST_F(OutputPaths, AShotOrReportOverARunFileIsRefusedWithItsLine) {
   EXPECT_EQ(checkLineOutputs(script, files, "out"),
             "file:3: report out/../file is the scenario file, which it would overwrite; give it "
             "another name");
+}
+
+struct Picture {
+  const char* report;
+  const char* file;
+  bool isPicture;
+};
+
+class ReportPicture : public OutputPaths, public testing::WithParamInterface<Picture> {};
+
+// Named from the report's stem; compared in the report's folder as files.
+TEST_P(ReportPicture, IsNamedAfterTheReport) {
+  std::filesystem::create_symlink(dir_ / "file", dir_ / "r-accuracy-2.svg");
+  EXPECT_EQ(isReportPicture(in(GetParam().report), in(GetParam().file)), GetParam().isPicture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportPicture,
+    testing::Values(
+        Picture{"r.md", "r-accuracy-1.png", true}, Picture{"r.md", "r-accuracy-12.svg", true},
+        Picture{"r.md", "r-table.png", true}, Picture{"r.md", "r-table.svg", true},
+        Picture{"r.md", "sub/../r-accuracy-1.png", true},
+        Picture{"sub/r.md", "r-accuracy-1.png", false}, Picture{"r.md", "r-accuracy-.png", false},
+        Picture{"r.md", "r-accuracy-1x.png", false}, Picture{"r.md", "r-table.txt", false},
+        Picture{"r.md", "rr-table.png", false}, Picture{"r.md", "r.md", false},
+        // A picture there already that is a link to the file writes into it.
+        Picture{"r.md", "file", true}, Picture{"q.md", "file", false}));
+
+TEST_F(OutputPaths, OutputsInTheStateFolderAndTheRecordingsCopyAreRefused) {
+  std::filesystem::current_path(dir_);
+  std::filesystem::create_directory("st");
+  std::ofstream("st/registry.reg") << "x";
+  std::filesystem::create_hard_link("st/registry.reg", "hive-hard");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--state", "st", "--trace", "st/registry.reg", "file"},
+       "cesim: --trace st/registry.reg lies in the state folder (--state st), whose files the "
+       "run writes; give it a place outside"},
+      {{"--state", "st", "--pcap", "hive-hard", "file"},
+       "cesim: --pcap hive-hard lies in the state folder (--state st), whose files the run "
+       "writes; give it a place outside"},
+      {{"--state", "st", "--console", "--record", "st/sub/r.cesim"},
+       "cesim: --record st/sub/r.cesim lies in the state folder (--state st), whose files the "
+       "run writes; give it a place outside"},
+      {{"--state", "st", "--console", "--record", "r.cesim", "--trace", "r.cesim.state/t"},
+       "cesim: --trace r.cesim.state/t lies in the recording's copy of the state folder, "
+       "r.cesim.state, whose files the run writes; give it a place outside"},
+      // The scenario is only read: it may lie in the state folder.
+      {{"--state", "st", "st/registry.reg"}, ""},
+      {{"--state", "new", "--trace", "new-t.txt", "file"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(RunFiles(withOptions(c.args)).collision(), c.message);
+  }
 }
 
 }  // namespace

@@ -50,10 +50,11 @@ TEST(Entrance, AKnockDueWhileTheDeviceIsBusyComesInOnceItIsIdle) {
   EXPECT_LT(doorman.entries[0].us, idleAt + 10'000);
 }
 
-TEST(Entrance, AKnockComesInAtItsDeviceTimeAndTiesGoByOrderAfterTheDeviceDeadline) {
+TEST(Entrance, AKnockComesInAtItsDeviceTimeAndTiesGoByOrderBeforeTheDeviceDeadline) {
   ce::sched::Entrance entrance("test");
   Doorman doorman(entrance, 3);
-  // A thread of the device due at the knocks' time runs before they come in.
+  // The knocks due at a thread's wake-up time come in before it runs: a hand-written
+  // `at 5.000000` meets the device as it was at 5 s, whatever falls due on the second.
   int64_t at = 0, sleeperWoke = 0;
   size_t takenBeforeIt = 99;
   HANDLE sleeper = startThread([&] {
@@ -74,8 +75,11 @@ TEST(Entrance, AKnockComesInAtItsDeviceTimeAndTiesGoByOrderAfterTheDeviceDeadlin
   EXPECT_EQ(doorman.entries[1].tag, 20u);
   EXPECT_EQ(doorman.entries[2].tag, 30u);
   EXPECT_EQ(sleeperWoke, at);
-  EXPECT_EQ(takenBeforeIt, 0u);
-  EXPECT_GE(doorman.entries[0].us, at);
+  // Once the first has come in the device reached that time and the thread due then is
+  // ready: it runs before the second comes in, at the same device time.
+  EXPECT_EQ(takenBeforeIt, 1u);
+  EXPECT_EQ(doorman.entries[0].us, at);
+  EXPECT_EQ(doorman.entries[1].us, at);
   EXPECT_EQ(doorman.entries[2].us, at + 5'000);
 }
 

@@ -6,8 +6,11 @@
 
 namespace ce::clock {
 
-// Milliseconds of device time since the platform started (GetTickCount).
+// Milliseconds of device time since the platform started, as CE's tick count: a DWORD that
+// wraps after 49.7 days (GetTickCount). Compare two of them by their difference.
 uint32_t nowMs();
+// The same time without the wrap, for what schedules or waits on it.
+int64_t uptimeMs();
 // Device time as a finer figure, for latency measurements.
 double nowMsPrecise();
 

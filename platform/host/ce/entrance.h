@@ -43,8 +43,9 @@ class Entrance {
   // real clock at once.
   void knock(uint64_t tag);
   // It comes in at device time `us` (at once if that has passed). Of knocks due at one
-  // device time the one of the lower `order` comes first; a deadline of the device due at
-  // the same time comes before both.
+  // device time the one of the lower `order` comes first, and both before a deadline of the
+  // device due at that time (a timer, a sleep's end): so `at 5.000000` meets the device as
+  // it was at 5 s, whatever falls due on the second.
   void knockAt(int64_t us, uint64_t order, uint64_t tag);
 
   // The entrance's device thread: blocks until a knock has come in.

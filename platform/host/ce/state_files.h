@@ -10,6 +10,12 @@ namespace ce::files {
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view content,
                          std::string& error);
+// A file a run was asked to write (a screenshot, a report). A special file (a pipe, a
+// terminal, a device) is written in place and never removed or replaced; anything else is
+// replaced whole at the end of its links as above, so that a failed write leaves the file
+// that was there and a link stays a link. False with the system's reason alone.
+bool writeOutputFile(const std::filesystem::path& file, std::string_view content,
+                     std::string& error);
 // Temporary files of `file` whose writer process has ended (killed in the middle of a save).
 void removeStaleTemporaries(const std::filesystem::path& file);
 // The whole file. A folder is refused as "<file>: is a folder, not a <kind>" (kind:
