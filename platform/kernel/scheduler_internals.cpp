@@ -133,9 +133,33 @@ Task* runNext(Core& c, bool mayDeadlock) {
   return next;
 }
 
+bool resumesInPlace(const Task& t) {
+  return t.resumeStep && t.parkedIn && t.parkedIn == t.resumeOn;
+}
+
+namespace {
+
+// Under the lock: `next`'s host thread is to run, and is woken once the lock is released.
+void handOverTo(Core& c, Task& next) {
+  next.parkedIn = nullptr;
+  c.handOvers.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 // The thread chosen sleeps on its own turn, so waking it costs the host one futex wake,
-// and nobody waits for the lock the waker still holds.
+// and nobody waits for the lock the waker still holds. A service thread that would only
+// run up to its next wait runs here, and costs no wake at all.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
+  Core& c = core();
+  while (next && next != &self && resumesInPlace(*next)) {
+    lock.unlock();
+    const bool parked = resumeInPlace(*next);
+    lock.lock();
+    if (!parked) break;
+    next = runNext(c, true);  // as its own wait would choose
+  }
+  if (next && next != &self) handOverTo(c, *next);
   lock.unlock();
   if (next == &self) return;
   if (next) next->turn.give();
@@ -143,6 +167,7 @@ void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
 }
 
 void wake(Task* next, std::unique_lock<std::mutex>& lock) {
+  if (next) handOverTo(core(), *next);
   lock.unlock();
   if (next) next->turn.give();
 }

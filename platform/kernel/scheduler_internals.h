@@ -48,6 +48,7 @@ struct Core {
 
   std::atomic<int64_t> virtualNowUs{0};
   int processor = -1;  // the host processor every device thread runs on
+  std::atomic<uint64_t> handOvers{0};
 };
 
 // Never destroyed: device threads still run while the process ends.
@@ -70,8 +71,14 @@ Task* bestReady(Core& c);
 // device. Returns the thread, null when none can run now.
 Task* runNext(Core& c, bool mayDeadlock);
 // With the lock released by `lock`: wakes the chosen thread when it is another one, then
-// waits until `self` has the processor again.
+// waits until `self` has the processor again. A chosen thread that can resume in place
+// runs its step here instead, and the choice goes on as its wait would go on.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock);
+// Under the lock: whether the chosen thread `t` waits where its resume step goes on from.
+bool resumesInPlace(const Task& t);
+// Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
+// the step parked `t` in its wait again.
+bool resumeInPlace(Task& t);
 // With the lock released by `lock`: wakes the chosen thread; the caller does not wait.
 void wake(Task* next, std::unique_lock<std::mutex>& lock);
 // Virtual clock: the calling host thread runs on the device's one host processor from now
