@@ -227,6 +227,10 @@ void switchPoint(const char* name) {
   call(name);
   Core& c = core();
   if (!c.virtualTime) return;
+  // Nothing ready and nothing due: without a seed to draw, nothing here could change.
+  if (!c.settings.seed &&
+      c.virtualNowUs.load(std::memory_order_relaxed) < c.lookFromUs.load(std::memory_order_relaxed))
+    return;
   Task& t = self();
   std::unique_lock lock(c.lock);
   if (c.running == &t) preemptIfDue(c, t, lock);

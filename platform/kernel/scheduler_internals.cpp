@@ -23,12 +23,14 @@ void makeReady(Core& c, Task& t) {
   t.readyPrev = c.readyLast;
   (c.readyLast ? c.readyLast->readyNext : c.readyFirst) = &t;
   c.readyLast = &t;
+  noteWhenToLook(c);
 }
 
 void unlinkReady(Core& c, Task& t) {
   (t.readyPrev ? t.readyPrev->readyNext : c.readyFirst) = t.readyNext;
   (t.readyNext ? t.readyNext->readyPrev : c.readyLast) = t.readyPrev;
   t.readyPrev = t.readyNext = nullptr;
+  noteWhenToLook(c);
 }
 
 void insertTimed(Core& c, Task& t, int64_t deadline) {
@@ -39,6 +41,7 @@ void insertTimed(Core& c, Task& t, int64_t deadline) {
   while (*at && (*at)->deadline <= deadline) at = &(*at)->timedNext;
   t.timedNext = *at;
   *at = &t;
+  noteWhenToLook(c);
 }
 
 void removeTimed(Core& c, Task& t) {
@@ -51,6 +54,7 @@ void removeTimed(Core& c, Task& t) {
   }
   t.inTimed = false;
   t.timedNext = nullptr;
+  noteWhenToLook(c);
 }
 
 void wakeDue(Core& c) {
@@ -64,6 +68,11 @@ void wakeDue(Core& c) {
     t.timedOut = true;
     makeReady(c, t);
   }
+}
+
+void noteWhenToLook(Core& c) {
+  const int64_t from = c.readyFirst ? INT64_MIN : c.timedFirst ? c.timedFirst->deadline : kForever;
+  c.lookFromUs.store(from, std::memory_order_relaxed);
 }
 
 bool stillSettling(const Core& c, const Task& t) {

@@ -47,6 +47,9 @@ struct Core {
   bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
 
   std::atomic<int64_t> virtualNowUs{0};
+  // Under the lock, read without it: the device time from which a platform call may have to
+  // give the processor away (INT64_MIN while a thread is ready, else the first deadline).
+  std::atomic<int64_t> lookFromUs{kForever};
   int processor = -1;  // the host processor every device thread runs on
   std::atomic<uint64_t> handOvers{0};
 };
@@ -61,6 +64,8 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
+// After every change of the ready list or the timed waits: sets lookFromUs.
+void noteWhenToLook(Core& c);
 // A thread in settle() that still lets the others work: it runs only when nobody else can,
 // nor could but for a seeded hold-off.
 bool stillSettling(const Core& c, const Task& t);
