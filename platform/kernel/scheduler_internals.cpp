@@ -24,6 +24,7 @@ void makeReady(Core& c, Task& t) {
   (c.readyLast ? c.readyLast->readyNext : c.readyFirst) = &t;
   c.readyLast = &t;
   noteWhenToLook(c);
+  if (c.idle) wakeTheIdleWait();
 }
 
 void unlinkReady(Core& c, Task& t) {

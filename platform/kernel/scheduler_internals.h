@@ -45,6 +45,7 @@ struct Core {
   std::vector<Stall> stalls;  // the long seeded stalls so far
   int heldOff = 0;            // threads off the processor by a seeded choice
   bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
+  bool idle = false;          // paced and idle: waits for host time, the lock released
 
   std::atomic<int64_t> virtualNowUs{0};
   // Under the lock, read without it: the device time from which a platform call may have to
@@ -102,8 +103,12 @@ bool threadsWaitOnOneAnother(const Core& c);
 
 // Entrances (entrance.cpp), under the lock with nothing ready and `next` the next deadline
 // (kForever: none): lets a knock in (its thread ready, device time at its entry) and returns
-// true; paced, waits meanwhile for host time to reach the device's. False: go on to `next`.
+// true; paced, waits meanwhile for host time to reach the device's, with the lock released
+// (idle set), and returns true as well when a host thread made a device thread ready
+// meanwhile. False: go on to `next`.
 bool letSomethingIn(Core& c, int64_t next);
+// Under the lock, with idle set: a thread was made ready, the idle wait ends.
+void wakeTheIdleWait();
 // Under the lock: `t` waits at an entrance that is open or has knocks to let in.
 bool mayStillComeIn(const Task& t);
 
