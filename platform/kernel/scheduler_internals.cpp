@@ -169,7 +169,10 @@ void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
     if (!parked) break;
     next = runNext(c, true);  // as its own wait would choose
   }
-  if (next && next != &self) handOverTo(c, *next);
+  if (next == &self)
+    self.parkedIn = nullptr;  // it goes on on its own host thread
+  else if (next)
+    handOverTo(c, *next);
   lock.unlock();
   if (next == &self) return;
   if (next) next->turn.give();
