@@ -85,9 +85,9 @@ class Condition {
     }
     return true;
   }
-  // Only from a service thread's resume step (Resume), with `lock` held: the
-  // thread waits here as waitUntil would have it wait, and the step returns true at once.
-  // False, with no wait, when `deadlineUs` has come already (waitUntil would return false).
+  // Only from a service thread's resume step (Resume), with `lock` held: the thread waits
+  // here as waitUntil would have it wait, and the step returns true at once. False, with no
+  // wait, when `deadlineUs` has come already (waitUntil would return false).
   bool park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label);
 
   // Call with the lock the waiters use held.
@@ -155,8 +155,6 @@ void markHousekeeping();
 constexpr int kStoppedStatus = 3;
 void onStop(std::function<void(const std::string& why)> handler);
 
-// A device thread for the platform's and the device models' own work: not a handle of the
-// device and not counted among its threads.
 // How a service thread whose body loops around one wait on `loop` goes on from that wait.
 // On the virtual clock, when the thread is given the processor while it waits there, `step`
 // runs in place of a hand-over, on the host thread that gives the processor away, as the
@@ -169,6 +167,8 @@ struct Resume {
   std::function<bool()> step;
 };
 
+// A device thread for the platform's and the device models' own work: not a handle of the
+// device and not counted among its threads.
 class ServiceThread {
  public:
   ServiceThread(std::string name, int priority, std::function<void()> body);
