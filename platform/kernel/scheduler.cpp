@@ -22,8 +22,10 @@ using namespace detail;
 namespace {
 
 thread_local int tCallDepth = 0;
-// The service thread whose resume step runs on this host thread, if one does.
+// The service thread whose resume step runs on this host thread, if one does, and whether
+// the step has parked it.
 thread_local Task* tResumed = nullptr;
+thread_local bool tParked = false;
 
 std::mutex& stopLock() {
   static std::mutex& m = *new std::mutex;
@@ -269,10 +271,12 @@ bool resumeInPlace(Task& t) {
   Task* const outer = tResumed;
   const int depth = tCallDepth;
   tResumed = &t;
+  tParked = false;
   tCallDepth = 0;  // as in the thread's own loop
   const bool parked = t.resumeStep();
-  if (parked && t.state != TaskState::blocked)
-    refuseInStep(t, "said it waits again, and did not park");
+  if (parked != tParked)
+    refuseInStep(t,
+                 parked ? "said it waits again without a park" : "parked it and said it did not");
   tResumed = outer;
   tCallDepth = depth;
   return parked;
@@ -399,6 +403,7 @@ bool Condition::park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, Wai
   if (deadlineUs != kForever) insertTimed(c, t, deadlineUs);
   t.state = TaskState::blocked;
   t.parkedIn = this;
+  tParked = true;
   return true;
 }
 
