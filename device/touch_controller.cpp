@@ -19,6 +19,7 @@ using ce::usb::Status;
 namespace {
 
 constexpr size_t kReportQueueLimit = 64;
+constexpr ce::sched::WaitLabel kWaitLabel{"the pen"};
 
 enum Request : uint8_t {
   kGetStatus = 0x00,
@@ -56,7 +57,8 @@ TouchController::TouchController(const ControllerConfig& config, const Parameter
       replies_(std::make_unique<ReplyChannel>()),
       panel_(config.panel, config.screenWidth, config.screenHeight, config.seed),
       ackRandom_(static_cast<uint32_t>(config.seed * 2654435761u + 1)),
-      thread_("touch controller", ce::sched::kHardwarePriority, [this] { run(); }) {}
+      thread_("touch controller", ce::sched::kHardwarePriority, [this] { run(); },
+              {&wake_, [this] { return resume(); }}) {}
 
 TouchController::~TouchController() {
   {
@@ -267,32 +269,46 @@ void TouchController::sample(bool contact) {
   if (reports_.size() > kReportQueueLimit) reports_.pop_front();
 }
 
-void TouchController::run() {
+bool TouchController::workDue(std::unique_lock<std::mutex>& lock) {
   const int64_t period = 1'000'000 / std::max(config_.faults.rateHz, 1);  // device us
-  std::unique_lock lock(mutex_);
-  int64_t next = 0;
-  while (!stopping_) {
-    const int64_t now = ce::sched::nowUs();
-    if (pressPending_) {
-      pressPending_ = false;
-      sample(true);
-      next = now + period;
-    } else if (liftPending_) {
-      liftPending_ = false;
-      sample(false);
-    } else if (penIsDown_ && now >= next) {
-      sample(true);
-      next += period;
-      if (next <= now) next = now + period;  // ticks missed while stalled are skipped
-    } else {
-      wake_.waitUntil(lock, penIsDown_ ? next : ce::sched::kForever, {"the pen"});
-      continue;
-    }
-    if (rawMode_) continue;
-    lock.unlock();
-    signalReport();
-    lock.lock();
+  const int64_t now = ce::sched::nowUs();
+  if (pressPending_) {
+    pressPending_ = false;
+    sample(true);
+    nextReport_ = now + period;
+  } else if (liftPending_) {
+    liftPending_ = false;
+    sample(false);
+  } else if (penIsDown_ && now >= nextReport_) {
+    sample(true);
+    nextReport_ += period;
+    if (nextReport_ <= now) nextReport_ = now + period;  // ticks missed while stalled are skipped
+  } else {
+    return false;
   }
+  if (rawMode_) return true;
+  lock.unlock();
+  signalReport();
+  lock.lock();
+  return true;
+}
+
+int64_t TouchController::nextWake() const {
+  return penIsDown_ ? nextReport_ : ce::sched::kForever;
+}
+
+void TouchController::run() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_)
+    if (!workDue(lock)) wake_.waitUntil(lock, nextWake(), kWaitLabel);
+}
+
+// The timer is hardware: its wake-ups cost the host no thread switch of their own.
+bool TouchController::resume() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_)
+    if (!workDue(lock) && wake_.park(lock, nextWake(), kWaitLabel)) return true;
+  return false;
 }
 
 }  // namespace ce::device

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <ce/entrance.h>
 #include <ce/scheduler.h>
-#include <ce/usb_host.h>
 #include <device/touch_controller.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver_image.h"
+#include "plugged_controller.h"
 #include "virtual_clock.h"
 
 namespace {
@@ -90,20 +89,11 @@ void BM_LiveLagIdle(benchmark::State& state) {
 BENCHMARK(BM_LiveLagIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LiveLagPenMoving(benchmark::State& state) {
-  driver_test::DriverImage image(driver_test::ArmBuild7643());
-  ce::device::ControllerConfig config;
-  std::string error;
-  auto controller = ce::device::TouchController::create(config, error);
-  const int id = ce::usb::plug(controller);
-  ce::usb::waitIdle(20000);
-  if (!ce::usb::accepted(id)) {
-    state.SkipWithError("the driver did not take the controller");
-    return;
-  }
-  controller->penDown(100, 100);
-  measure(state, controller.get());
-  controller->penUp();
-  ce::usb::unplug(id);
+  bench::PluggedController plugged;
+  if (!plugged.attached(state)) return;
+  plugged.controller().penDown(100, 100);
+  measure(state, &plugged.controller());
+  plugged.controller().penUp();
 }
 BENCHMARK(BM_LiveLagPenMoving)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,21 +1,28 @@
 // The virtual clock's speed: how fast the processor passes from one device thread to
-// another, and how many touch reports the whole device turns into pointer events per host
-// second.
+// another, and how fast the whole device turns a 1 kHz touch stream into pointer events,
+// each beside a bare futex hand-over on the same host processor measured in the same run.
 #include <benchmark/benchmark.h>
 #include <ce/scheduler.h>
 #include <ce/trace.h>
-#include <ce/usb_host.h>
-#include <device/touch_controller.h>
 
 #include <sched.h>
 
 #include <atomic>
-#include <memory>
+#include <chrono>
 #include <thread>
 
-#include "driver_image.h"
+#include "futex_floor.h"
+#include "plugged_controller.h"
 
 namespace {
+
+// The floor itself, for the table: host time of one bare futex hand-over.
+void BM_FutexHandOver(benchmark::State& state) {
+  double ns = 0;
+  for (auto _ : state) ns = bench::FutexHandOverNs();
+  state.counters["futex_ns"] = ns;
+}
+BENCHMARK(BM_FutexHandOver)->UseRealTime()->Apply(bench::WithMinAndMax);
 
 // Two threads wake each other through a pair of auto-reset events: each round trip is two
 // hand-overs of the processor. Host wall time is the measure: a hand-over is a wait.
@@ -27,22 +34,27 @@ void HandOvers(benchmark::State& state) {
     while (WaitForSingleObject(ping, INFINITE) == WAIT_OBJECT_0 && !stop)
       EventModify(pong, EVENT_SET);
   });
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     EventModify(ping, EVENT_SET);
     WaitForSingleObject(pong, INFINITE);
   }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   stop = true;
   EventModify(ping, EVENT_SET);
   partner.join();
   CloseHandle(ping);
   CloseHandle(pong);
-  state.SetItemsProcessed(state.iterations() * 2);
+  const int64_t handOvers = state.iterations() * 2;
+  state.SetItemsProcessed(handOvers);
+  bench::ReportAgainstTheFutexFloor(state, "vs_futex", ns / static_cast<double>(handOvers));
 }
 
 void BM_HandOver(benchmark::State& state) {
   HandOvers(state);
 }
-BENCHMARK(BM_HandOver)->UseRealTime();
+BENCHMARK(BM_HandOver)->UseRealTime()->Apply(bench::WithMinAndMax);
 
 // The same beside a busy host thread on the device's own host processor, as on a loaded
 // host: a hand-over that spins or yields before it waits gives the busy thread a time slice
@@ -71,33 +83,40 @@ size_t PointerEvents() {
 }
 
 // The pen held on a controller streaming 1,000 reports a second of device time, through
-// the USB stack, TAVRIN1's report thread and mouse_event: reports per host second.
+// the USB stack, TAVRIN1's report thread and mouse_event: device seconds per host second,
+// the host threads switched per report, and a report's host time in bare futex hand-overs.
 void BM_TouchReports(benchmark::State& state) {
-  driver_test::DriverImage image(driver_test::ArmBuild7643());
   ce::device::ControllerConfig config;
   config.faults.rateHz = 1000;
-  std::string error;
-  auto controller = ce::device::TouchController::create(config, error);
-  const int id = ce::usb::plug(controller);
-  ce::usb::waitIdle(20000);
-  if (!ce::usb::accepted(id)) {
-    state.SkipWithError("the driver did not take the controller");
-    return;
-  }
-  controller->penDown(320, 240);
+  bench::PluggedController plugged(config);
+  if (!plugged.attached(state)) return;
+  plugged.controller().penDown(320, 240);
   size_t reports = 0;
+  uint64_t handOvers = 0;
+  double ns = 0;
   for (auto _ : state) {
     ce::trace::clear();
+    const uint64_t handOversBefore = ce::sched::handOvers();
+    const auto start = std::chrono::steady_clock::now();
     ce::sched::sleep(1000);  // a second of device time
+    ns +=
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    handOvers += ce::sched::handOvers() - handOversBefore;
     reports += PointerEvents() / 2;
   }
-  controller->penUp();
-  ce::usb::unplug(id);
+  plugged.controller().penUp();
+  const double perReport = static_cast<double>(std::max<size_t>(reports, 1));
   state.SetItemsProcessed(static_cast<int64_t>(reports));
   state.counters["reports_per_device_second"] =
       static_cast<double>(reports) / static_cast<double>(state.iterations());
+  state.counters["device_s_per_host_s"] = static_cast<double>(state.iterations()) / (ns / 1e9);
+  state.counters["hand_overs_per_report"] = static_cast<double>(handOvers) / perReport;
+  bench::ReportAgainstTheFutexFloor(state, "report_vs_futex", ns / perReport);
 }
 // The device threads do the work, not the benchmark's: host wall time is the measure.
-BENCHMARK(BM_TouchReports)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TouchReports)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(bench::WithMinAndMax);
 
 }  // namespace

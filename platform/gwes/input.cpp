@@ -184,34 +184,53 @@ void keyEventLocked(const InputEvent& e) {
   postLocked(*w->queue, MSG{target, message, e.vk, lp, ce::clock::nowMs(), e.pos});
 }
 
-void inputThread() {
-  Input& in = input();
-  for (;;) {
-    InputEvent e;
-    {
-      std::unique_lock lock(in.mutex);
-      in.busy = false;
-      in.changed.notifyAll();
-      in.changed.waitFor(lock, ce::sched::kForeverMs, {"input events"},
-                         [&] { return !in.events.empty(); });
-      e = in.events.front();
-      in.events.pop_front();
-      in.busy = true;
-    }
-    std::lock_guard lock(store().mutex);
+constexpr ce::sched::WaitLabel kInputLabel{"input events"};
+
+// Under in.mutex, released meanwhile: works off the first event.
+void processFirst(Input& in, std::unique_lock<std::mutex>& lock) {
+  const InputEvent e = in.events.front();
+  in.events.pop_front();
+  in.busy = true;
+  lock.unlock();
+  {
+    std::lock_guard windows(store().mutex);
     if (e.pointer)
       pointerEventLocked(e);
     else
       keyEventLocked(e);
   }
+  lock.lock();
+  in.busy = false;
+  in.changed.notifyAll();
+}
+
+void inputThread() {
+  Input& in = input();
+  std::unique_lock lock(in.mutex);
+  in.busy = false;
+  in.changed.notifyAll();
+  for (;;) {
+    in.changed.waitFor(lock, ce::sched::kForeverMs, kInputLabel,
+                       [&] { return !in.events.empty(); });
+    processFirst(in, lock);
+  }
+}
+
+// Goes on as inputThread() would: the events only post messages and move the focus.
+bool resumeInput() {
+  Input& in = input();
+  std::unique_lock lock(in.mutex);
+  while (!in.events.empty()) processFirst(in, lock);
+  return in.changed.park(lock, ce::sched::kForever, kInputLabel);
 }
 
 void enqueue(const InputEvent& e) {
   Input& in = input();
   std::lock_guard lock(in.mutex);
   if (!in.thread)
-    in.thread = std::make_unique<ce::sched::ServiceThread>("input", ce::sched::kServicePriority,
-                                                           inputThread);
+    in.thread = std::make_unique<ce::sched::ServiceThread>(
+        "input", ce::sched::kServicePriority, inputThread,
+        ce::sched::Resume{&in.changed, resumeInput});
   in.events.push_back(e);
   in.changed.notifyAll();
 }

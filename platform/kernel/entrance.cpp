@@ -132,6 +132,23 @@ std::optional<Entrance::State::Knock> takeDue(Entrance::State& e, int64_t now, i
   return knock;
 }
 
+// Under both locks: waits for a knock or for host time (`until`, none: as long as it takes)
+// with neither lock held, so that no host thread waits for the scheduler's lock while the
+// device idles; a thread made ready meanwhile ends the wait.
+void idleWait(detail::Core& c, Gate& g, std::unique_lock<std::mutex>& gateLock,
+              std::optional<Host::time_point> until) {
+  c.idle = true;
+  c.lock.unlock();
+  if (until)
+    g.knocked.wait_until(gateLock, *until);
+  else
+    g.knocked.wait(gateLock);
+  gateLock.unlock();
+  c.lock.lock();
+  gateLock.lock();
+  c.idle = false;
+}
+
 }  // namespace
 
 namespace detail {
@@ -148,18 +165,24 @@ bool letSomethingIn(Core& c, int64_t next) {
         letIn(c, *first);
         return true;
       }
-      g.knocked.wait_until(lock, hostTimeOf(g, first->at));
-      continue;
-    }
-    if (!g.paced) return false;
-    if (next == kForever) {
+      idleWait(c, g, lock, hostTimeOf(g, first->at));
+    } else if (!g.paced) {
+      return false;
+    } else if (next == kForever) {
       if (!openAndWaiting(g)) return false;  // nothing can come: the device is stuck
-      g.knocked.wait(lock);
-      continue;
+      idleWait(c, g, lock, std::nullopt);
+    } else {
+      if (pacedUs(g, Host::now()) >= next) return false;
+      idleWait(c, g, lock, hostTimeOf(g, next));
     }
-    if (pacedUs(g, Host::now()) >= next) return false;
-    g.knocked.wait_until(lock, hostTimeOf(g, next));
+    if (c.readyFirst) return true;
   }
+}
+
+void wakeTheIdleWait() {
+  Gate& g = gate();
+  std::lock_guard lock(g.lock);
+  g.knocked.notify_all();
 }
 
 bool mayStillComeIn(const Task& t) {

@@ -22,6 +22,10 @@ using namespace detail;
 namespace {
 
 thread_local int tCallDepth = 0;
+// The service thread whose resume step runs on this host thread, if one does, and whether
+// the step has parked it.
+thread_local Task* tResumed = nullptr;
+thread_local bool tParked = false;
 
 std::mutex& stopLock() {
   static std::mutex& m = *new std::mutex;
@@ -205,13 +209,30 @@ void call(const char* name) {
   if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
 }
 
+// A resume step must be indistinguishable from its thread's own run: a platform call or a
+// wait could lose the processor in the middle of it, which only a thread with a host
+// thread of its own can.
+[[noreturn]] void refuseInStep(const Task& t, const std::string& what) {
+  std::unique_lock lock(core().lock);
+  const std::string why = "the resume step of thread " + std::to_string(t.threadId) + " \"" +
+                          t.name + "\" " + what + "\n" + describeTasks(core());
+  lock.unlock();
+  stop(why);
+}
+
 void switchPoint(const char* name) {
   // Only where a deliverable calls in: platform code calling its own entry points may
   // hold locks of its own.
   if (tCallDepth > 0) return;
+  if (tResumed)
+    refuseInStep(*tResumed, std::string("called ") + name + ", which may lose the processor");
   call(name);
   Core& c = core();
   if (!c.virtualTime) return;
+  // Nothing ready and nothing due: without a seed to draw, nothing here could change.
+  if (!c.settings.seed &&
+      c.virtualNowUs.load(std::memory_order_relaxed) < c.lookFromUs.load(std::memory_order_relaxed))
+    return;
   Task& t = self();
   std::unique_lock lock(c.lock);
   if (c.running == &t) preemptIfDue(c, t, lock);
@@ -246,10 +267,26 @@ CallbackScope::~CallbackScope() {
   tCallDepth = saved_;
 }
 
+bool resumeInPlace(Task& t) {
+  Task* const outer = tResumed;
+  const int depth = tCallDepth;
+  tResumed = &t;
+  tParked = false;
+  tCallDepth = 0;  // as in the thread's own loop
+  const bool parked = t.resumeStep();
+  if (parked != tParked)
+    refuseInStep(t,
+                 parked ? "said it waits again without a park" : "parked it and said it did not");
+  tResumed = outer;
+  tCallDepth = depth;
+  return parked;
+}
+
 void leafCall(const char* name) {
   if (tCallDepth > 0) return;
-  if (ce::kernel::Thread* thread = ce::kernel::currentThreadIfAny()) {
-    Task& t = thread->task;
+  ce::kernel::Thread* thread = tResumed ? nullptr : ce::kernel::currentThreadIfAny();
+  if (Task* running = tResumed ? tResumed : thread ? &thread->task : nullptr) {
+    Task& t = *running;
     t.lastCall.store(name, std::memory_order_relaxed);
     t.calls.fetch_add(1, std::memory_order_relaxed);
     if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
@@ -327,6 +364,7 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
     noteLag(late);
     return false;
   }
+  if (tResumed) refuseInStep(*tResumed, "waited, which only its own host thread can");
   if (deadlineUs <= nowUs()) return false;
   if (!ce::kernel::currentThreadIfAny()) {
     // A host thread's first wait makes it a device thread, which may wait for the processor:
@@ -343,11 +381,30 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   t.timedOut = false;
   if (deadlineUs != kForever) insertTimed(c, t, deadlineUs);
   t.state = TaskState::blocked;
+  t.parkedIn = this;
   lock.unlock();
   switchTo(runNext(c, true), t, coreLock);
   const bool notified = !t.timedOut;
   lock.lock();
   return notified;
+}
+
+bool Condition::park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
+  Core& c = core();
+  Task* const resumed = tResumed;
+  if (!resumed || resumed->resumeOn != this || !lock.owns_lock())
+    stop("Condition::park outside the resume step of a thread waiting on it");
+  if (deadlineUs <= nowUs()) return false;
+  Task& t = *resumed;
+  std::lock_guard coreLock(c.lock);
+  Task::append(*this, t);
+  t.label = label;
+  t.timedOut = false;
+  if (deadlineUs != kForever) insertTimed(c, t, deadlineUs);
+  t.state = TaskState::blocked;
+  t.parkedIn = this;
+  tParked = true;
+  return true;
 }
 
 void Condition::notifyOne() {
@@ -447,6 +504,10 @@ std::string stallsSince(int64_t fromUs) {
   }
   if (first > 0) text += " (and " + std::to_string(first) + " before)";
   return text;
+}
+
+uint64_t handOvers() {
+  return core().handOvers.load(std::memory_order_relaxed);
 }
 
 double worstLagMs() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ce::sched::detail {
@@ -60,6 +61,12 @@ struct Task {
   bool idleOnly = false;
   int64_t idleSince = 0;
   Turn turn;  // given when the thread is given the processor
+  // A service thread's resume step and the wait it goes on from (Resume), fixed before the
+  // thread starts; and under the lock, the Condition its host thread is parked in while it
+  // is blocked (null: parked elsewhere, or not blocked).
+  const Condition* resumeOn = nullptr;
+  std::function<bool()> resumeStep;
+  const Condition* parkedIn = nullptr;
 
   // Read by the runaway watch without the lock.
   std::atomic<const char*> lastCall{nullptr};

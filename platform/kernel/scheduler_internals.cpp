@@ -23,12 +23,15 @@ void makeReady(Core& c, Task& t) {
   t.readyPrev = c.readyLast;
   (c.readyLast ? c.readyLast->readyNext : c.readyFirst) = &t;
   c.readyLast = &t;
+  noteWhenToLook(c);
+  if (c.idle) wakeTheIdleWait();
 }
 
 void unlinkReady(Core& c, Task& t) {
   (t.readyPrev ? t.readyPrev->readyNext : c.readyFirst) = t.readyNext;
   (t.readyNext ? t.readyNext->readyPrev : c.readyLast) = t.readyPrev;
   t.readyPrev = t.readyNext = nullptr;
+  noteWhenToLook(c);
 }
 
 void insertTimed(Core& c, Task& t, int64_t deadline) {
@@ -39,6 +42,7 @@ void insertTimed(Core& c, Task& t, int64_t deadline) {
   while (*at && (*at)->deadline <= deadline) at = &(*at)->timedNext;
   t.timedNext = *at;
   *at = &t;
+  noteWhenToLook(c);
 }
 
 void removeTimed(Core& c, Task& t) {
@@ -51,6 +55,7 @@ void removeTimed(Core& c, Task& t) {
   }
   t.inTimed = false;
   t.timedNext = nullptr;
+  noteWhenToLook(c);
 }
 
 void wakeDue(Core& c) {
@@ -64,6 +69,11 @@ void wakeDue(Core& c) {
     t.timedOut = true;
     makeReady(c, t);
   }
+}
+
+void noteWhenToLook(Core& c) {
+  const int64_t from = c.readyFirst ? INT64_MIN : c.timedFirst ? c.timedFirst->deadline : kForever;
+  c.lookFromUs.store(from, std::memory_order_relaxed);
 }
 
 bool stillSettling(const Core& c, const Task& t) {
@@ -133,9 +143,36 @@ Task* runNext(Core& c, bool mayDeadlock) {
   return next;
 }
 
+bool resumesInPlace(const Task& t) {
+  return t.resumeStep && t.parkedIn && t.parkedIn == t.resumeOn;
+}
+
+namespace {
+
+// Under the lock: `next`'s host thread is to run, and is woken once the lock is released.
+void handOverTo(Core& c, Task& next) {
+  next.parkedIn = nullptr;
+  c.handOvers.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 // The thread chosen sleeps on its own turn, so waking it costs the host one futex wake,
-// and nobody waits for the lock the waker still holds.
+// and nobody waits for the lock the waker still holds. A service thread that would only
+// run up to its next wait runs here, and costs no wake at all.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
+  Core& c = core();
+  while (next && next != &self && resumesInPlace(*next)) {
+    lock.unlock();
+    const bool parked = resumeInPlace(*next);
+    lock.lock();
+    if (!parked) break;
+    next = runNext(c, true);  // as its own wait would choose
+  }
+  if (next == &self)
+    self.parkedIn = nullptr;  // it goes on on its own host thread
+  else if (next)
+    handOverTo(c, *next);
   lock.unlock();
   if (next == &self) return;
   if (next) next->turn.give();
@@ -143,6 +180,7 @@ void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
 }
 
 void wake(Task* next, std::unique_lock<std::mutex>& lock) {
+  if (next) handOverTo(core(), *next);
   lock.unlock();
   if (next) next->turn.give();
 }

@@ -45,9 +45,14 @@ struct Core {
   std::vector<Stall> stalls;  // the long seeded stalls so far
   int heldOff = 0;            // threads off the processor by a seeded choice
   bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
+  bool idle = false;          // paced and idle: waits for host time, the lock released
 
   std::atomic<int64_t> virtualNowUs{0};
+  // Under the lock, read without it: the device time from which a platform call may have to
+  // give the processor away (INT64_MIN while a thread is ready, else the first deadline).
+  std::atomic<int64_t> lookFromUs{kForever};
   int processor = -1;  // the host processor every device thread runs on
+  std::atomic<uint64_t> handOvers{0};
 };
 
 // Never destroyed: device threads still run while the process ends.
@@ -60,6 +65,8 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
+// After every change of the ready list or the timed waits: sets lookFromUs.
+void noteWhenToLook(Core& c);
 // A thread in settle() that still lets the others work: it runs only when nobody else can,
 // nor could but for a seeded hold-off.
 bool stillSettling(const Core& c, const Task& t);
@@ -70,8 +77,14 @@ Task* bestReady(Core& c);
 // device. Returns the thread, null when none can run now.
 Task* runNext(Core& c, bool mayDeadlock);
 // With the lock released by `lock`: wakes the chosen thread when it is another one, then
-// waits until `self` has the processor again.
+// waits until `self` has the processor again. A chosen thread that can resume in place
+// runs its step here instead, and the choice goes on as its wait would go on.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock);
+// Under the lock: whether the chosen thread `t` waits where its resume step goes on from.
+bool resumesInPlace(const Task& t);
+// Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
+// the step parked `t` in its wait again.
+bool resumeInPlace(Task& t);
 // With the lock released by `lock`: wakes the chosen thread; the caller does not wait.
 void wake(Task* next, std::unique_lock<std::mutex>& lock);
 // Virtual clock: the calling host thread runs on the device's one host processor from now
@@ -90,8 +103,12 @@ bool threadsWaitOnOneAnother(const Core& c);
 
 // Entrances (entrance.cpp), under the lock with nothing ready and `next` the next deadline
 // (kForever: none): lets a knock in (its thread ready, device time at its entry) and returns
-// true; paced, waits meanwhile for host time to reach the device's. False: go on to `next`.
+// true; paced, waits meanwhile for host time to reach the device's, with the lock released
+// (idle set), and returns true as well when a host thread made a device thread ready
+// meanwhile. False: go on to `next`.
 bool letSomethingIn(Core& c, int64_t next);
+// Under the lock, with idle set: a thread was made ready, the idle wait ends.
+void wakeTheIdleWait();
 // Under the lock: `t` waits at an entrance that is open or has knocks to let in.
 bool mayStillComeIn(const Task& t);
 

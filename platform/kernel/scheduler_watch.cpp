@@ -116,7 +116,8 @@ void watch(std::chrono::seconds limit) {
         std::chrono::duration_cast<std::chrono::microseconds>(now - lastLook).count();
     lastLook = now;
     const std::optional<int64_t> used = running ? processorTimeUs(*running) : std::nullopt;
-    if (!running || running != last || calls != lastCalls) {
+    // A paced device waiting for host time has nobody on its processor.
+    if (!running || c.idle || running != last || calls != lastCalls) {
       last = running;
       lastCalls = calls;
       held = {};

@@ -9,12 +9,17 @@ struct ServiceThread::Impl {
 };
 
 ServiceThread::ServiceThread(std::string name, int priority, std::function<void()> body)
+    : ServiceThread(std::move(name), priority, std::move(body), Resume{}) {}
+
+ServiceThread::ServiceThread(std::string name, int priority, std::function<void()> body,
+                             Resume resume)
     : impl_(std::make_unique<Impl>()) {
   impl_->thread = ce::kernel::startThread({[body = std::move(body)] {
                                              body();
                                              return DWORD{0};
                                            },
-                                           nullptr, std::move(name), priority, false, true});
+                                           nullptr, std::move(name), priority, false, true},
+                                          std::move(resume));
 }
 
 ServiceThread::~ServiceThread() {

@@ -161,11 +161,13 @@ std::shared_ptr<Thread> findThread(HANDLE handle) {
   return find<Thread>(handle);
 }
 
-std::shared_ptr<Thread> startThread(ThreadStart how) {
+std::shared_ptr<Thread> startThread(ThreadStart how, ce::sched::Resume resume) {
   auto thread = std::make_shared<Thread>(std::move(how.program), true);
   thread->suspendCount = how.suspended ? 1 : 0;
   thread->task.name = std::move(how.name);
   thread->task.priority = how.priority;
+  thread->task.resumeOn = resume.loop;
+  thread->task.resumeStep = std::move(resume.step);
   if (!how.service) ce::live::adjust("threads", 1);
   auto* start = new Start{thread, std::move(how.body), how.service};
   ce::sched::detail::created(thread->task);

@@ -77,8 +77,9 @@ struct ThreadStart {
   bool service = false;  // the platform's own: no handle, not counted among the threads
 };
 
-// Start a platform thread; its record (null on failure, with the last error set).
-std::shared_ptr<Thread> startThread(ThreadStart start);
+// Start a platform thread; its record (null on failure, with the last error set). A service
+// thread may say how it resumes in place (ce::sched::Resume).
+std::shared_ptr<Thread> startThread(ThreadStart start, ce::sched::Resume resume = {});
 // A handle of the thread, for CreateThread.
 HANDLE handleOf(const std::shared_ptr<Thread>& thread);
 

@@ -2,6 +2,10 @@
 
 namespace ce::usb {
 
+namespace {
+constexpr ce::sched::WaitLabel kWorkLabel{"the USB stack's work"};
+}  // namespace
+
 void Activity::begin() {
   std::lock_guard lock(mutex_);
   ++busy_;
@@ -19,7 +23,8 @@ bool Activity::waitIdle(uint32_t deviceMs) {
 
 SerialQueue::SerialQueue(Activity& activity, std::string name)
     : activity_(activity),
-      thread_(std::move(name), ce::sched::kServicePriority, [this] { run(); }) {}
+      thread_(std::move(name), ce::sched::kServicePriority, [this] { run(); },
+              {&wake_, [this] { return resume(); }}) {}
 
 SerialQueue::~SerialQueue() {
   {
@@ -30,10 +35,10 @@ SerialQueue::~SerialQueue() {
   thread_.join();
 }
 
-void SerialQueue::post(std::function<void()> task) {
+void SerialQueue::post(std::function<void()> task, Blocking blocking) {
   activity_.begin();
   std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
+  tasks_.push_back({std::move(task), blocking});
   ++posted_;
   wake_.notifyOne();
 }
@@ -48,18 +53,32 @@ void SerialQueue::drain() {
 void SerialQueue::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.waitFor(lock, ce::sched::kForeverMs, {"the USB stack's work"},
+    wake_.waitFor(lock, ce::sched::kForeverMs, kWorkLabel,
                   [&] { return stopping_ || !tasks_.empty(); });
     if (tasks_.empty()) return;
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    lock.unlock();
-    task();
-    activity_.end();
-    lock.lock();
-    ++done_;
-    drained_.notifyAll();
+    runFirst(lock);
   }
+}
+
+// Goes on as run() would, as long as the tasks never block.
+bool SerialQueue::resume() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!stopping_ && tasks_.empty()) return wake_.park(lock, ce::sched::kForever, kWorkLabel);
+    if (tasks_.empty() || tasks_.front().blocking != Blocking::never) return false;
+    runFirst(lock);
+  }
+}
+
+void SerialQueue::runFirst(std::unique_lock<std::mutex>& lock) {
+  Task task = std::move(tasks_.front());
+  tasks_.pop_front();
+  lock.unlock();
+  task.run();
+  activity_.end();
+  lock.lock();
+  ++done_;
+  drained_.notifyAll();
 }
 
 }  // namespace ce::usb

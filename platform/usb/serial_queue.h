@@ -31,19 +31,29 @@ class SerialQueue {
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
-  void post(std::function<void()> task);
+  // A task that only moves the stack's own data (never calls a client, never blocks) may
+  // run wherever the processor is when the queue's thread is given it (ce::sched::Resume).
+  enum class Blocking { may, never };
+  void post(std::function<void()> task, Blocking blocking = Blocking::may);
   // Blocks until every task posted before this call has run (not from the queue's thread).
   void drain();
   bool onThisThread() const { return thread_.isCurrent(); }
 
  private:
+  struct Task {
+    std::function<void()> run;
+    Blocking blocking;
+  };
   void run();
+  bool resume();
+  // Under mutex_, released meanwhile: runs the first task.
+  void runFirst(std::unique_lock<std::mutex>& lock);
 
   Activity& activity_;
   std::mutex mutex_;
   ce::sched::Condition wake_;
   ce::sched::Condition drained_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<Task> tasks_;
   uint64_t posted_ = 0;
   uint64_t done_ = 0;
   bool stopping_ = false;

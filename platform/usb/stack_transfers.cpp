@@ -188,7 +188,8 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     submitRecord(*transfer, device->address);
     result = reinterpret_cast<USB_TRANSFER>(transfer->handle);
   }
-  worker_.post([this, device, address] { pullInterrupts(device, address); });
+  worker_.post([this, device, address] { pullInterrupts(device, address); },
+               SerialQueue::Blocking::never);
   return result;
 }
 
@@ -197,7 +198,8 @@ void Stack::interruptReady(const std::shared_ptr<DeviceEntry>& device, uint8_t a
     std::lock_guard lock(mutex_);
     if (device->gone) return;
   }
-  worker_.post([this, device, address] { pullInterrupts(device, address); });
+  worker_.post([this, device, address] { pullInterrupts(device, address); },
+               SerialQueue::Blocking::never);
 }
 
 void Stack::pullInterrupts(const std::shared_ptr<DeviceEntry>& device, uint8_t address) {

@@ -131,6 +131,28 @@ TEST_F(IntegrationTest, UnplugWithThePenDownLetsGoOfTheButtonWhereItWas) {
   EXPECT_EQ(TraceLines("pointer").size(), pointer.size());
 }
 
+// A held pen at 1,000 reports a second: each report costs the host two thread switches, to
+// the USB stack's completion and to the driver's report thread. The controller's timer, the
+// stack's pulls of the endpoint and the window system's input go on where the processor is.
+TEST_F(IntegrationTest, AReportOfTheStreamCostsTwoHandOvers) {
+  if (ce::sched::clockKind() != ce::sched::ClockKind::virtualTime)
+    GTEST_SKIP() << "hand-overs are the virtual processor's";
+  ce::device::Faults faults;
+  faults.rateHz = 1000;
+  ASSERT_TRUE(plug(faults));
+  controller_->penDown(320, 240);
+  ce::sched::sleep(20);  // the press and the stream's start
+  ce::trace::clear();
+  const uint64_t before = ce::sched::handOvers();
+  ce::sched::sleep(200);
+  const uint64_t handOvers = ce::sched::handOvers() - before;
+  const size_t reports = TraceLines("pointer").size() / 2;
+  controller_->penUp();
+  EXPECT_GE(reports, 199u);
+  // And one for this thread's own wake at the end.
+  EXPECT_LE(handOvers, 2 * reports + 1);
+}
+
 TEST_F(IntegrationTest, ReplugStartsANewInstanceAndPushesAgain) {
   ASSERT_TRUE(plug());
   unplug();

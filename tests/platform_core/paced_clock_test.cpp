@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "thread_helpers.h"
@@ -62,6 +63,27 @@ TEST(PacedClock, AKnockComesInAtTheDeviceTimeOfItsHostTime) {
   EXPECT_GE(entry.us, knockedAt);
   EXPECT_LT(entry.us, sleepUntil);
   EXPECT_GE(ce::sched::nowUs(), sleepUntil) << "the knock did not end the sleep";
+}
+
+// While the device waits for host time, a host thread that calls into the scheduler (here a
+// notification nobody waits for) is not held up until the wait ends; nor does the wait end
+// early for it.
+TEST(PacedClock, AHostThreadIsNotHeldUpByAnIdleDevice) {
+  std::mutex m;
+  ce::sched::Condition nobodyWaits;
+  double notifiedAfterMs = 0;
+  std::thread outside([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Host::time_point start = Host::now();
+    std::lock_guard lock(m);
+    nobodyWaits.notifyAll();
+    notifiedAfterMs = hostMsSince(start);
+  });
+  const DWORD before = GetTickCount();
+  Sleep(2000);  // half a second of host time at this speed
+  EXPECT_EQ(GetTickCount() - before, 2000u);
+  outside.join();
+  EXPECT_LT(notifiedAfterMs, 250);
 }
 
 }  // namespace

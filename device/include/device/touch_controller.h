@@ -67,7 +67,13 @@ class TouchController final : public ce::usb::Device {
   ce::usb::Status standardRequest(const ce::usb::Setup& setup, std::vector<uint8_t>& data);
   void command(std::span<const uint8_t> report);
   bool answers(bool enterRaw);
+  // The report timer's loop, on its own thread; resume() goes on from its wait in place.
   void run();
+  bool resume();
+  // Under mutex_: a press, a lift or a report of the stream, if one is due now (false:
+  // nothing until nextWake()).
+  bool workDue(std::unique_lock<std::mutex>& lock);
+  int64_t nextWake() const;
   void sample(bool contact);  // under mutex_
   void signalReport();
 
@@ -88,6 +94,7 @@ class TouchController final : public ce::usb::Device {
   bool penIsDown_ = false;
   bool pressPending_ = false;  // a press not yet sampled
   bool liftPending_ = false;
+  int64_t nextReport_ = 0;  // device us of the stream's next report while the pen is down
   int penX_ = 0, penY_ = 0;
   bool stopping_ = false;
   ce::sched::Condition wake_;

@@ -85,6 +85,11 @@ class Condition {
     }
     return true;
   }
+  // Only from a service thread's resume step (Resume), with `lock` held: the thread waits
+  // here as waitUntil would have it wait, and the step returns true at once. False, with no
+  // wait, when `deadlineUs` has come already (waitUntil would return false).
+  bool park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label);
+
   // Call with the lock the waiters use held.
   void notifyOne();
   void notifyAll();
@@ -130,6 +135,11 @@ struct Stuck {
 };
 Stuck stuckReport();
 
+// Virtual clock: how many times so far the processor passed from one host thread to
+// another (a futex wake of the thread given it). A service thread resumed in place
+// (Resume) costs none.
+uint64_t handOvers();
+
 // Real clock: the worst lateness, in device ms, of a timed wait's wake-up since the last
 // resetLag: how far the host fell behind device time. 0 on the virtual clock.
 double worstLagMs();
@@ -145,11 +155,24 @@ void markHousekeeping();
 constexpr int kStoppedStatus = 3;
 void onStop(std::function<void(const std::string& why)> handler);
 
+// How a service thread whose body loops around one wait on `loop` goes on from that wait.
+// On the virtual clock, when the thread is given the processor while it waits there, `step`
+// runs in place of a hand-over, on the host thread that gives the processor away, as the
+// thread: it does what the body would do up to its next wait on `loop`, ends that wait with
+// loop.park() and returns true; or it returns false where the body would test the loop's
+// condition again, and the thread's own host thread goes on from there. It makes no
+// platform call and never blocks, so that the device cannot tell the two apart.
+struct Resume {
+  Condition* loop = nullptr;
+  std::function<bool()> step;
+};
+
 // A device thread for the platform's and the device models' own work: not a handle of the
 // device and not counted among its threads.
 class ServiceThread {
  public:
   ServiceThread(std::string name, int priority, std::function<void()> body);
+  ServiceThread(std::string name, int priority, std::function<void()> body, Resume resume);
   ~ServiceThread();  // joins
   ServiceThread(const ServiceThread&) = delete;
   ServiceThread& operator=(const ServiceThread&) = delete;

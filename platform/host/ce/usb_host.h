@@ -37,7 +37,8 @@ class Device {
   virtual Status control(const Setup& setup, std::vector<uint8_t>& data) = 0;
 
   // The next interrupt IN packet of endpoint `address`, when the model has one ready.
-  // The stack calls this when a transfer is pending and the model said ready (or on issue).
+  // The stack calls this when a transfer is pending and the model said ready (or on issue),
+  // on whichever host thread has the processor then: it must not block.
   virtual std::optional<Packet> interruptIn(uint8_t address) = 0;
 
   // The stack hands the model its port at plug time and takes it back at unplug.
