@@ -6,10 +6,10 @@
 
 #include <ce/image.h>
 #include <ce/usb_host.h>
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
 
 #include "script/lower_case.h"
-#include "script/wide_text.h"
 
 namespace ce::cesim {
 namespace {
@@ -18,7 +18,7 @@ std::string listed(const std::vector<std::u16string>& paths, const std::string& 
                    const std::string& many) {
   if (paths.empty()) return "it holds no " + one;
   std::string out = "its " + many + " are ";
-  for (size_t i = 0; i < paths.size(); ++i) out += (i ? ", " : "") + toUtf8(paths[i]);
+  for (size_t i = 0; i < paths.size(); ++i) out += (i ? ", " : "") + ce::text::toUtf8(paths[i]);
   return out;
 }
 
@@ -40,7 +40,7 @@ std::string nearMiss(std::string_view wanted, const std::vector<std::u16string>&
                      const std::string& what) {
   const std::string folded = ce::scenario::lowerCase(wanted);
   for (const std::u16string& name : names) {
-    const std::string text = toUtf8(name);
+    const std::string text = ce::text::toUtf8(name);
     if (text != wanted && ce::scenario::lowerCase(text) == folded)
       return "; did you mean the " + what + " \"" + text + "\"? (it differs only in case)";
   }
@@ -50,8 +50,8 @@ std::string nearMiss(std::string_view wanted, const std::vector<std::u16string>&
 std::string whyNoDriver(const ce::usb::PluggedDevice& device) {
   const std::string controller = "the plugged controller " + std::to_string(device.vendor) + "/" +
                                  std::to_string(device.product);
-  const std::string under = toUtf8(device.lookedUnder);
-  const std::string dll = toUtf8(device.dll);
+  const std::string under = ce::text::toUtf8(device.lookedUnder);
+  const std::string dll = ce::text::toUtf8(device.dll);
   switch (device.client) {
     case ce::usb::ClientState::noKey:
       if (hasClientKey(device.lookedUnder)) {
