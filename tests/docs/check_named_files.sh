@@ -14,6 +14,7 @@ cd "$1"
 folder=$2
 readme=$3
 
+# shellcheck disable=SC2016 # the backquotes are Markdown's, not an expansion
 mapfile -t named < <(grep -o '`[^` ]*\.\(cpp\|h\)`' "$readme" | tr -d '`' | sort -u)
 mapfile -t files < <(cd "$folder" && find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | sort)
 units=()
