@@ -6,12 +6,12 @@
 #include <vector>
 
 #include <ce/image.h>
+#include <ce/hex_text.h>
 #include <ce/trace.h>
+#include <ce/utf8.h>
 
 #include "lines/failure_hints.h"
-#include "lines/hex_text.h"
 #include "lines/line_handlers.h"
-#include "script/wide_text.h"
 
 namespace ce::cesim {
 namespace {
@@ -24,7 +24,7 @@ constexpr DWORD kUntouched = 0xA5A5A5A5;
 }  // namespace
 
 Outcome perform(Session&, const sc::UsbInstall& line) {
-  std::u16string path = toUtf16(line.path);
+  std::u16string path = ce::text::fromUtf8(line.path);
   HMODULE module = LoadLibraryW(path.c_str());
   if (!module) {
     std::error_code ec;
@@ -45,7 +45,7 @@ Outcome perform(Session&, const sc::UsbInstall& line) {
 }
 
 Outcome perform(Session&, const sc::Ioctl& line) {
-  std::u16string device = toUtf16(line.device);
+  std::u16string device = ce::text::fromUtf8(line.device);
   SetLastError(0);
   HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -65,10 +65,10 @@ Outcome perform(Session&, const sc::Ioctl& line) {
   DWORD error = GetLastError();
   CloseHandle(handle);
   ce::trace::emit("ioctl",
-                  line.device + " code=" + std::to_string(line.code) + " in=" + hexBytes(line.in) +
-                      " ret=" + std::to_string(ret) +
+                  line.device + " code=" + std::to_string(line.code) +
+                      " in=" + ce::text::hexBytes(line.in, "") + " ret=" + std::to_string(ret) +
                       " bytes=" + (bytes == kUntouched ? "untouched" : std::to_string(bytes)) +
-                      " out=" + hexBytes(out) + " error=" + std::to_string(error));
+                      " out=" + ce::text::hexBytes(out, "") + " error=" + std::to_string(error));
   return std::nullopt;
 }
 

@@ -1,13 +1,13 @@
 // key and click: a keyboard and a mouse, so they work with no controller plugged.
 #include <windows.h>
 
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
 
 #include "machine/device_time.h"
 #include "lines/failure_hints.h"
 #include "lines/line_handlers.h"
 #include "person/pointer_input.h"
-#include "script/wide_text.h"
 #include "lines/window_summary.h"
 
 namespace ce::cesim {
@@ -29,7 +29,7 @@ constexpr uint32_t kButtonAppearMs = 1000;
 }  // namespace
 
 Outcome perform(Session&, const sc::Click& line) {
-  std::u16string text = toUtf16(line.text);
+  std::u16string text = ce::text::fromUtf8(line.text);
   std::optional<POINT> centre;
   Waited waited = waitUntil([&] { return (centre = ce::windows::buttonCenter(text)).has_value(); },
                             kButtonAppearMs);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <ce/registry_host.h>
+#include <ce/utf8.h>
 
 #include <cstring>
 #include <sstream>
@@ -9,7 +10,6 @@
 
 #include "machine/device_time.h"
 #include "lines/line_handlers.h"
-#include "script/wide_text.h"
 
 namespace ce::cesim {
 namespace {
@@ -46,7 +46,7 @@ std::string describe(DWORD type, const std::vector<BYTE>& data) {
     std::u16string text(data.size() / sizeof(WCHAR), u'\0');
     std::memcpy(text.data(), data.data(), text.size() * sizeof(WCHAR));
     while (!text.empty() && text.back() == u'\0') text.pop_back();
-    return describe(sc::RegValue{false, 0, toUtf8(text)});
+    return describe(sc::RegValue{false, 0, ce::text::toUtf8(text)});
   }
   return "a value of type " + std::to_string(type) + " (" + std::to_string(data.size()) + " bytes)";
 }
@@ -62,7 +62,7 @@ std::string keyName(const sc::RegKey& key) {
 Outcome perform(Session&, const sc::Reg& line) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  std::u16string path = toUtf16(line.key.path);
+  std::u16string path = ce::text::fromUtf8(line.key.path);
   std::string problem = ce::registry::keyPathProblem(path);
   if (!problem.empty()) return badInput("reg: " + problem);
   LONG rc = RegCreateKeyExW(rootOf(line.key.root), path.c_str(), 0, nullptr, 0, 0, nullptr, &key,
@@ -72,13 +72,13 @@ Outcome perform(Session&, const sc::Reg& line) {
                   std::to_string(rc));
   }
   if (line.name) {
-    std::u16string name = toUtf16(*line.name);
+    std::u16string name = ce::text::fromUtf8(*line.name);
     if (line.value.isDword) {
       DWORD n = line.value.dword;
       rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n),
                           sizeof n);
     } else {
-      std::u16string text = toUtf16(line.value.text);
+      std::u16string text = ce::text::fromUtf8(line.value.text);
       rc = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
     }
@@ -102,13 +102,13 @@ Outcome perform(Session& s, const sc::RegLoad& line) {
 
 // Deleting what is not there already leaves the registry as the line wants it.
 Outcome perform(Session&, const sc::RegDelete& line) {
-  std::u16string path = toUtf16(line.key.path);
+  std::u16string path = ce::text::fromUtf8(line.key.path);
   LONG rc = ERROR_SUCCESS;
   if (line.name) {
     HKEY key = nullptr;
     rc = RegOpenKeyExW(rootOf(line.key.root), path.c_str(), 0, 0, &key);
     if (rc == ERROR_SUCCESS) {
-      rc = RegDeleteValueW(key, toUtf16(*line.name).c_str());
+      rc = RegDeleteValueW(key, ce::text::fromUtf8(*line.name).c_str());
       RegCloseKey(key);
     }
   } else {
@@ -124,11 +124,11 @@ Outcome perform(Session&, const sc::RegDelete& line) {
 // What the registry holds for the line's value, in the line's own forms.
 static std::string found(const sc::ExpectReg& line) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(rootOf(line.key.root), toUtf16(line.key.path).c_str(), 0, 0, &key) !=
+  if (RegOpenKeyExW(rootOf(line.key.root), ce::text::fromUtf8(line.key.path).c_str(), 0, 0, &key) !=
       ERROR_SUCCESS) {
     return "no such key";
   }
-  std::u16string name = toUtf16(line.name);
+  std::u16string name = ce::text::fromUtf8(line.name);
   DWORD type = 0;
   DWORD size = 0;
   LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);

@@ -1,11 +1,10 @@
 #include "lines/screen_quiet.h"
 
-#include <ce/scheduler.h>
 #include <ce/clock.h>
+#include <ce/scheduler.h>
 #include <ce/screen.h>
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
-
-#include "script/wide_text.h"
 
 namespace ce::cesim {
 namespace {
@@ -20,7 +19,7 @@ std::string windowSignature() {
   for (const ce::windows::Info& w : ce::windows::list()) {
     if (w.parent) continue;
     s += std::to_string(reinterpret_cast<uintptr_t>(w.hwnd)) + (w.visible ? "+" : "-") +
-         toUtf8(w.title) + "\n";
+         ce::text::toUtf8(w.title) + "\n";
   }
   return s;
 }

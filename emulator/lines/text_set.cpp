@@ -100,7 +100,7 @@ void TextSet::report(int32_t node, const std::function<void(size_t)>& found) {
     if (!textFound_[text]) {
       textFound_[text] = true;
       --remaining_;
-      found(text);
+      if (found) found(text);
     }
     walked_.push_back(at);
   }

@@ -17,12 +17,14 @@ class TextSet {
   // is contained in every line.
   explicit TextSet(const std::vector<std::string>& texts);
 
-  // Calls `found` with the index of every text that `line` contains and no earlier line
-  // did. Costs the line's length plus what is found, and nothing once all were found.
-  void scan(std::string_view line, const std::function<void(size_t text)>& found);
-  bool allFound() const { return remaining_ == 0; }
+  // Calls `found` (when given) with the index of every text that `line` contains and no
+  // earlier line did. Costs the line's length plus what is found, and nothing once all were
+  // found.
+  void scan(std::string_view line, const std::function<void(size_t text)>& found = {});
   // The index of `text`, or nullopt when it is not one of the set's.
   std::optional<size_t> indexOf(std::string_view text) const;
+  // Whether a line scanned so far contained the text of this index (as indexOf gives it).
+  bool seen(size_t text) const { return textFound_[text]; }
 
  private:
   static constexpr int32_t kNone = -1;

@@ -1,6 +1,6 @@
 #include "lines/touched_windows.h"
 
-#include "script/wide_text.h"
+#include <ce/utf8.h>
 
 namespace ce::cesim {
 namespace {
@@ -14,7 +14,7 @@ bool worksNothing(const ce::windows::Press& p) {
 }
 
 std::string named(const ce::windows::Info& w) {
-  return "\"" + toUtf8(w.title) + "\" (" + toUtf8(w.className) + ")";
+  return "\"" + ce::text::toUtf8(w.title) + "\" (" + ce::text::toUtf8(w.className) + ")";
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ std::vector<std::string> TouchedWindows::summary(int touches) const {
     ++w->touches;
     if (p.caption) ++w->caption;
     if (p.target.hwnd == p.top.hwnd || p.target.className != u"BUTTON") continue;
-    const std::string text = toUtf8(p.target.title);
+    const std::string text = ce::text::toUtf8(p.target.title);
     auto b = std::find_if(w->buttons.begin(), w->buttons.end(),
                           [&](const auto& k) { return k.first == text; });
     if (b == w->buttons.end()) b = w->buttons.insert(w->buttons.end(), {text, 0});

@@ -11,8 +11,7 @@ bool answers(const ce::trace::Line& line, std::string_view text) {
 
 }  // namespace
 
-TraceWatch::TraceWatch(const std::vector<std::string>& texts)
-    : watched_(texts), seen_(texts.size(), false) {
+TraceWatch::TraceWatch(const std::vector<std::string>& texts) : watched_(texts) {
   removeSink_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
 }
 
@@ -32,13 +31,14 @@ std::vector<std::string> TraceWatch::expectedIn(const ce::scenario::Script& scri
 void TraceWatch::take(const ce::trace::Line& line) {
   if (line.kind == "scenario") return;
   std::lock_guard lock(mutex_);
-  watched_.scan(line.text, [&](size_t text) { seen_[text] = true; });
+  watched_.scan(line.text);
 }
 
 ce::trace::Search TraceWatch::seen(const std::string& text) const {
   {
     std::lock_guard lock(mutex_);
-    if (std::optional<size_t> watched = watched_.indexOf(text)) return {seen_[*watched], false};
+    if (std::optional<size_t> watched = watched_.indexOf(text))
+      return {watched_.seen(*watched), false};
   }
   return ce::trace::search([&](const ce::trace::Line& line) { return answers(line, text); });
 }

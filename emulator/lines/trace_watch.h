@@ -38,7 +38,6 @@ class TraceWatch {
 
   mutable std::mutex mutex_;
   TextSet watched_;
-  std::vector<bool> seen_;  // by the text's index: whether a line contained it
   std::function<void()> removeSink_;
 };
 

@@ -2,13 +2,13 @@
 #include <filesystem>
 
 #include <ce/image.h>
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
 
 #include "machine/device_time.h"
 #include "lines/failure_hints.h"
 #include "lines/line_handlers.h"
 #include "lines/screen_quiet.h"
-#include "script/wide_text.h"
 #include "lines/window_summary.h"
 
 namespace ce::cesim {
@@ -24,10 +24,10 @@ Outcome perform(Session&, const sc::Run& line) {
   ce::image::Program program;
   std::string error;
   std::string before = windowSignature();
-  if (!ce::image::runProgram(toUtf16(line.path), program, error)) {
+  if (!ce::image::runProgram(ce::text::fromUtf8(line.path), program, error)) {
     // The error names the path; one that is not there is most likely misspelt.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(ce::image::hostPath(toUtf16(line.path)), ec)) {
+    if (!std::filesystem::is_regular_file(ce::image::hostPath(ce::text::fromUtf8(line.path)), ec)) {
       error += "; " + imageProgramsHint();
     }
     return badInput("run: " + error);
@@ -37,7 +37,7 @@ Outcome perform(Session&, const sc::Run& line) {
 }
 
 Outcome perform(Session&, const sc::WaitFor& line) {
-  std::u16string name = toUtf16(line.window);
+  std::u16string name = ce::text::fromUtf8(line.window);
   bool wanted = !line.gone;
   Waited waited = waitUntil([&] { return ce::windows::exists(name) == wanted; }, line.ms);
   if (waited) return std::nullopt;
@@ -47,7 +47,7 @@ Outcome perform(Session&, const sc::WaitFor& line) {
 }
 
 Outcome perform(Session&, const sc::ExpectWindow& line) {
-  std::u16string name = toUtf16(line.window);
+  std::u16string name = ce::text::fromUtf8(line.window);
   if (holds([&] { return ce::windows::exists(name) == line.present; })) {
     return std::nullopt;
   }
@@ -59,12 +59,12 @@ Outcome perform(Session&, const sc::ExpectMsgbox& line) {
   std::optional<std::u16string> text;
   if (holds([&] {
         text = ce::windows::messageBoxText();
-        return text && toUtf8(*text) == line.text;
+        return text && ce::text::toUtf8(*text) == line.text;
       })) {
     return std::nullopt;
   }
   return failed("expected a message box \"" + line.text + "\", found " +
-                (text ? "\"" + toUtf8(*text) + "\"" : "none"));
+                (text ? "\"" + ce::text::toUtf8(*text) + "\"" : "none"));
 }
 
 }  // namespace ce::cesim

@@ -1,8 +1,7 @@
 #include "lines/window_summary.h"
 
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
-
-#include "script/wide_text.h"
 
 namespace ce::cesim {
 namespace {
@@ -12,8 +11,8 @@ std::string visibleWindows() {
   std::string out;
   for (const ce::windows::Info& w : ce::windows::list()) {
     if (w.parent || !w.visible) continue;
-    out +=
-        (out.empty() ? "" : ", ") + ("\"" + toUtf8(w.title) + "\" (" + toUtf8(w.className) + ")");
+    out += (out.empty() ? "" : ", ") +
+           ("\"" + ce::text::toUtf8(w.title) + "\" (" + ce::text::toUtf8(w.className) + ")");
   }
   return out;
 }
@@ -29,7 +28,8 @@ std::string buttonSummary() {
   std::vector<std::u16string> texts = ce::windows::buttonTexts();
   std::string out =
       texts.empty() ? "no visible button" : (texts.size() == 1 ? "the button " : "the buttons ");
-  for (size_t i = 0; i < texts.size(); ++i) out += (i ? ", \"" : "\"") + toUtf8(texts[i]) + "\"";
+  for (size_t i = 0; i < texts.size(); ++i)
+    out += (i ? ", \"" : "\"") + ce::text::toUtf8(texts[i]) + "\"";
   std::string windows = visibleWindows();
   return out + (windows.empty() ? " (and no window on screen)"
                                 : " (and the windows on screen: " + windows + ")");

@@ -7,6 +7,8 @@
 #include <ce/screen.h>
 #include <ce/usb_host.h>
 
+#include "lines/failure_hints.h"
+
 namespace ce::cesim {
 namespace {
 
@@ -21,7 +23,7 @@ std::string faultProblem(const std::vector<std::string>& faults) {
   ce::device::Faults parsed;
   std::string error;
   for (const std::string& fault : faults) {
-    if (!ce::device::parseFault(fault, parsed, error)) return error;
+    if (!ce::device::parseFault(fault, parsed, error)) return error + unknownFaultHint(fault);
   }
   return {};
 }

@@ -1,8 +1,7 @@
 #include "person/console_notes.h"
 
 #include <ce/usb_host.h>
-
-#include "script/wide_text.h"
+#include <ce/utf8.h>
 
 namespace ce::cesim {
 namespace {
@@ -14,12 +13,13 @@ std::string whatBecameOf(const sc::Plug& plug) {
       "plugged " + std::to_string(plug.vendor) + "/" + std::to_string(plug.product);
   for (const ce::usb::PluggedDevice& d : ce::usb::pluggedDevices()) {
     if (d.vendor != plug.vendor || d.product != plug.product) continue;
-    const std::string dll = toUtf8(d.dll);
+    const std::string dll = ce::text::toUtf8(d.dll);
     switch (d.client) {
       case ce::usb::ClientState::attached:
         return controller + ": its driver " + dll + " took it";
       case ce::usb::ClientState::noKey:
-        return controller + ": no driver (no client key under " + toUtf8(d.lookedUnder) + ")";
+        return controller + ": no driver (no client key under " + ce::text::toUtf8(d.lookedUnder) +
+               ")";
       case ce::usb::ClientState::notLoaded:
         return controller + ": no driver (" + dll + " did not load)";
       case ce::usb::ClientState::noAttach:

@@ -4,11 +4,11 @@
 
 #include <ce/screen.h>
 #include <ce/trace.h>
+#include <ce/utf8.h>
 #include <ce/windows_host.h>
 
 #include "person/session_recorder.h"
 #include "runner.h"
-#include "script/wide_text.h"
 #include "script/window_input_text.h"
 
 namespace ce::cesim {
@@ -21,7 +21,7 @@ WindowPerson::WindowPerson(Session& session, std::function<void()> end)
     // The menu's own strokes are in the recording; the program they started is for the
     // reader.
     stopObservingMenu_ = ce::windows::observeStartMenuRuns([this](const std::u16string& cePath) {
-      session_.recorder->comment("the Start menu started " + toUtf8(cePath));
+      session_.recorder->comment("the Start menu started " + ce::text::toUtf8(cePath));
     });
   }
   thread_.emplace("the window's person", ce::sched::kHardwarePriority, [this] { takeInputs(); });

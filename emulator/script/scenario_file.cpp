@@ -11,10 +11,13 @@ bool readScenario(const std::string& name, std::string& text, std::string& error
   const bool standardInput = name == "-";
   const std::string what = standardInput ? "from standard input" : name;
   std::error_code ec;
+  if (!standardInput && std::filesystem::is_directory(name, ec)) {
+    error = "cesim: cannot read the scenario " + name + ": it is a folder, not a scenario file";
+    return false;
+  }
   std::FILE* file = standardInput ? stdin : std::fopen(name.c_str(), "rb");
-  if (!file || std::filesystem::is_directory(name, ec)) {
-    if (file) std::fclose(file);
-    error = "cesim: cannot read the scenario " + name;
+  if (!file) {
+    error = "cesim: cannot read the scenario " + name + ": " + std::strerror(errno);
     return false;
   }
   // One byte past the limit tells a scenario of exactly the limit from a larger one.

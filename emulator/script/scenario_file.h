@@ -9,8 +9,9 @@ namespace ce::cesim {
 // (a device, a binary) and is refused before it fills the memory.
 constexpr size_t kMaxScenarioBytes = size_t{4} << 20;
 
-// The whole text of `name` ("-": standard input). False with a message naming the file when
-// it cannot be read or is larger than kMaxScenarioBytes.
+// The whole text of `name` ("-": standard input). False with a message naming the file and
+// why when it cannot be read (missing, a folder, no permission) or is larger than
+// kMaxScenarioBytes.
 bool readScenario(const std::string& name, std::string& text, std::string& error);
 
 }  // namespace ce::cesim

@@ -7,11 +7,12 @@
 #include <functional>
 #include <map>
 
+#include <ce/utf8.h>
+
 #include "script/excerpt.h"
 #include "script/key_names.h"
 #include "script/line_cursor.h"
 #include "script/lower_case.h"
-#include "script/wide_text.h"
 
 namespace ce::scenario {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string unfaithfulText(std::string_view line) {
   for (int column = 1; !line.empty(); ++column) {
     const auto lead = static_cast<unsigned char>(line.front());
-    std::optional<char32_t> c = ce::cesim::takeCodePoint(line);
+    std::optional<char32_t> c = ce::text::takeCodePoint(line);
     std::string at = " at column " + std::to_string(column);
     if (!c) {
       char hex[8];

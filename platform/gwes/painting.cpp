@@ -88,10 +88,38 @@ void exposeLocked(const Region& area, HWND exclude) {
   }
 }
 
+namespace {
+
+// The part of the screen a live context of `w` draws on now.
+Region drawableLocked(const Window& w, const Window::LiveDC& live) {
+  Region visible = visibleRegionLocked(w, true);
+  return live.paint ? intersect(visible, *live.paint) : visible;
+}
+
+// Creates a context of `w` and keeps it in step with what of `w` is visible until released:
+// another thread may put a window over `w` while it draws.
+HDC liveDCLocked(Window& w, std::optional<Region> paint) {
+  Window::LiveDC live{nullptr, std::move(paint)};
+  live.dc = ce::gdi::createWindowDC(clientOriginLocked(w), drawableLocked(w, live));
+  if (live.dc) w.dcs.push_back(live);
+  return live.dc;
+}
+
+bool releaseLiveDC(HWND hwnd, HDC dc) {
+  {
+    std::lock_guard lock(store().mutex);
+    if (Window* w = findLocked(hwnd))
+      std::erase_if(w->dcs, [&](const Window::LiveDC& live) { return live.dc == dc; });
+  }
+  return ce::gdi::releaseWindowDC(dc);
+}
+
+}  // namespace
+
 void refreshDCsLocked() {
   for (auto& [h, w] : store().windows)
-    for (HDC dc : w->dcs)
-      ce::gdi::setVisibleRegion(dc, clientOriginLocked(*w), visibleRegionLocked(*w, true));
+    for (const Window::LiveDC& live : w->dcs)
+      ce::gdi::setVisibleRegion(live.dc, clientOriginLocked(*w), drawableLocked(*w, live));
 }
 
 }  // namespace ce::gwes
@@ -102,24 +130,31 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   CE_PLATFORM_LEAF("BeginPaint");
   if (!lpPaint) return nullptr;
   bool nonClient, erase;
-  Region paint;
-  POINT origin;
+  Region update;  // screen coordinates
   {
     std::lock_guard lock(store().mutex);
     Window* w = checkLocked(hWnd);
     if (!w) return nullptr;
     nonClient = w->ncDirty;
     erase = w->erase;
-    Region update = std::move(w->update);
+    const POINT origin = clientOriginLocked(*w);
+    update = offset(w->update, origin.x, origin.y);
     w->update.clear();
     w->ncDirty = false;
     w->erase = false;
-    origin = clientOriginLocked(*w);
-    paint = intersect(visibleRegionLocked(*w, true), offset(update, origin.x, origin.y));
   }
   if (nonClient) drawNonClient(hWnd);
   *lpPaint = PAINTSTRUCT{};
-  lpPaint->hdc = ce::gdi::createWindowDC(origin, paint);
+  Region paint;
+  POINT origin;
+  {
+    std::lock_guard lock(store().mutex);
+    Window* w = checkLocked(hWnd);
+    if (!w) return nullptr;
+    origin = clientOriginLocked(*w);
+    paint = intersect(visibleRegionLocked(*w, true), update);
+    lpPaint->hdc = liveDCLocked(*w, update);
+  }
   if (!paint.empty()) lpPaint->rcPaint = offset(bounds(paint), -origin.x, -origin.y);
   lpPaint->fErase = TRUE;
   if (erase && !paint.empty())
@@ -132,7 +167,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 extern "C" BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   CE_PLATFORM_LEAF("EndPaint");
   if (!lpPaint || !lpPaint->hdc) return FALSE;
-  return ce::gdi::releaseWindowDC(lpPaint->hdc) ? TRUE : FALSE;
+  return releaseLiveDC(hWnd, lpPaint->hdc) ? TRUE : FALSE;
 }
 
 extern "C" HDC WINAPI GetDC(HWND hWnd) {
@@ -140,21 +175,13 @@ extern "C" HDC WINAPI GetDC(HWND hWnd) {
   if (!hWnd) return ce::gdi::createWindowDC(POINT{0, 0}, Region{screenBounds()});
   std::lock_guard lock(store().mutex);
   Window* w = checkLocked(hWnd);
-  if (!w) return nullptr;
-  HDC dc = ce::gdi::createWindowDC(clientOriginLocked(*w), visibleRegionLocked(*w, true));
-  if (dc) w->dcs.push_back(dc);
-  return dc;
+  return w ? liveDCLocked(*w, std::nullopt) : nullptr;
 }
 
 extern "C" int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
   CE_PLATFORM_LEAF("ReleaseDC");
   if (!hDC) return 0;
-  {
-    std::lock_guard lock(store().mutex);
-    if (Window* w = findLocked(hWnd))
-      w->dcs.erase(std::remove(w->dcs.begin(), w->dcs.end(), hDC), w->dcs.end());
-  }
-  return ce::gdi::releaseWindowDC(hDC) ? 1 : 0;
+  return releaseLiveDC(hWnd, hDC) ? 1 : 0;
 }
 
 extern "C" BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {

@@ -207,9 +207,14 @@ void shellThread(bool taskbar) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  // Gone before the thread's end is seen: whoever stops the shell finds its windows gone.
+  // Gone before the thread's end is seen: whoever stops the shell finds its windows and
+  // classes gone. The thread's own clean-up runs after that, and would take away the classes
+  // a shell started meanwhile found registered.
+  start_menu::unregisterClass();
   if (taskbarWindow) DestroyWindow(taskbarWindow);
   DestroyWindow(desktop);
+  UnregisterClassW(kTaskbarClass, nullptr);
+  UnregisterClassW(kDesktopClass, nullptr);
 }
 
 }  // namespace

@@ -222,6 +222,11 @@ void registerClass() {
   RegisterClassW(&wc);
 }
 
+void unregisterClass() {
+  if (state().window && IsWindow(state().window)) DestroyWindow(state().window);
+  UnregisterClassW(kClass, nullptr);
+}
+
 void toggle(HWND startButton) {
   if (state().window && IsWindow(state().window))
     DestroyWindow(state().window);

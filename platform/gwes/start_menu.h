@@ -10,6 +10,8 @@ namespace ce::gwes::start_menu {
 inline constexpr char16_t kClass[] = u"StartMenu";
 
 void registerClass();
+// Closes the menu when it is open and unregisters its class, as the shell ends.
+void unregisterClass();
 // Open the menu over `startButton` (a child of the taskbar), or close it when it is open.
 // On the shell's thread.
 void toggle(HWND startButton);

@@ -49,7 +49,8 @@ void removeLocked(const std::vector<HWND>& subtree, TraceLines& lines) {
     posted.erase(std::remove_if(posted.begin(), posted.end(),
                                 [&](const MSG& m) { return m.hwnd == w->hwnd; }),
                  posted.end());
-    for (HDC dc : w->dcs) ce::gdi::setVisibleRegion(dc, clientOriginLocked(*w), {});
+    for (const Window::LiveDC& live : w->dcs)
+      ce::gdi::setVisibleRegion(live.dc, clientOriginLocked(*w), {});
     if (w->traced) {
       lines.push_back(windowLine("destroyed", *w));
       taskbar_buttons::windowsChangedLocked();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -87,7 +88,13 @@ struct Window {
   Region update;                  // client coordinates
   bool erase = false;
   bool ncDirty = false;  // caption and frame need drawing
-  std::vector<HDC> dcs;  // live GetDC contexts, kept in step with the visible region
+  // A live device context of the window: GetDC's draws on all that is visible of it,
+  // BeginPaint's on what is visible of its update region (screen coordinates).
+  struct LiveDC {
+    HDC dc;
+    std::optional<Region> paint;
+  };
+  std::vector<LiveDC> dcs;  // kept in step with the visible region as windows come and go
   bool destroying = false;
   bool traced = false;      // a "created" trace line was written
   bool noActivate = false;  // shell windows never take the activation

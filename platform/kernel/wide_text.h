@@ -1,17 +1,12 @@
-// Conversions between the platform's UTF-16 strings and the host's UTF-8, and the simple
-// case folding the platform uses for names (registry keys, module and device names).
+// The platform's wide text: the UTF-8 codec it shares with the host's tools, and the simple
+// case folding it uses for names (registry keys, module and device names).
 #pragma once
 #include <string>
 #include <string_view>
 
-namespace ce::text {
+#include <ce/utf8.h>
 
-// Lone surrogates become U+FFFD.
-std::string toUtf8(std::u16string_view text);
-// Invalid UTF-8 bytes become U+FFFD.
-std::u16string fromUtf8(std::string_view text);
-// True when the UTF-16 text is valid (no lone surrogates).
-bool isValidUtf16(std::u16string_view text);
+namespace ce::text {
 
 // Folding of ASCII, Latin-1 and basic Cyrillic letters to lower case.
 char16_t fold(char16_t c);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <ce/hex_text.h>
+
 #include "kernel/wide_text.h"
 #include "registry/key_limits.h"
 #include "registry/tree_builder.h"
@@ -38,14 +40,9 @@ std::optional<std::u16string> plainString(const std::vector<uint8_t>& data) {
   return text;
 }
 
-std::string hexBytes(const std::vector<uint8_t>& data) {
-  std::string out;
-  char byte[4];
-  for (size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
-    out += byte;
-  }
-  return out;
+// A hex value's bytes as registry editors write them: "01,0a".
+std::string regHex(const std::vector<uint8_t>& data) {
+  return ce::text::hexBytes(data, ",", ce::text::HexDigits::lower);
 }
 
 std::string valueText(const Value& v) {
@@ -58,10 +55,10 @@ std::string valueText(const Value& v) {
     std::snprintf(digits, sizeof digits, "dword:%08x", n);
     return digits;
   }
-  if (v.type == REG_BINARY) return "hex:" + hexBytes(v.data);
+  if (v.type == REG_BINARY) return "hex:" + regHex(v.data);
   char prefix[24];
   std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(v.type));
-  return prefix + hexBytes(v.data);
+  return prefix + regHex(v.data);
 }
 
 void writeSection(const Key& key, const std::string& path, std::string& out) {

@@ -1,5 +1,7 @@
 #include "usb/control_trace.h"
 
+#include <ce/hex_text.h>
+
 namespace ce::usb {
 
 std::array<uint8_t, 8> setupBytes(const Setup& setup) {
@@ -13,20 +15,10 @@ std::array<uint8_t, 8> setupBytes(const Setup& setup) {
           static_cast<uint8_t>(setup.wLength >> 8)};
 }
 
-std::string hexBytes(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (uint8_t b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
-
 std::string controlTraceLine(const Setup& setup, std::span<const uint8_t> data, Status status) {
   const auto setupPacket = setupBytes(setup);
-  std::string line = "setup=" + hexBytes(setupPacket) + " data=" + hexBytes(data);
+  std::string line =
+      "setup=" + ce::text::hexBytes(setupPacket, " ") + " data=" + ce::text::hexBytes(data, " ");
   if (status == Status::stall) line += " status=stall";
   if (status == Status::noResponse) line += " status=error";
   return line;

@@ -11,7 +11,6 @@
 namespace ce::usb {
 
 std::array<uint8_t, 8> setupBytes(const Setup& setup);
-std::string hexBytes(std::span<const uint8_t> bytes);
 std::string controlTraceLine(const Setup& setup, std::span<const uint8_t> data, Status status);
 
 }  // namespace ce::usb

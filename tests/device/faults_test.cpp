@@ -24,6 +24,22 @@ TEST(FaultsTest, EveryFaultParses) {
   EXPECT_EQ(f.rateHz, 50);
 }
 
+// The list an unknown fault is answered with: each form parses once its value is filled in.
+TEST(FaultsTest, TheListedFormsAreTheFaultsThatParse) {
+  const std::vector<std::string> forms = ce::device::faultForms();
+  EXPECT_EQ(forms,
+            (std::vector<std::string>{"no-ack", "no-cr-ack", "flaky-ack=P", "report-len=N",
+                                      "report-id=N", "max-packet=N", "bulk-endpoint",
+                                      "no-endpoints", "alt-setting", "no-transfer", "rate=HZ"}));
+  for (const std::string& form : forms) {
+    const size_t equals = form.find('=');
+    const std::string text = equals == std::string::npos ? form : form.substr(0, equals) + "=1";
+    Faults f;
+    std::string error;
+    EXPECT_TRUE(parseFault(text, f, error)) << text << ": " << error;
+  }
+}
+
 TEST(FaultsTest, DefaultsAreTheSoundController) {
   const Faults f;
   EXPECT_FALSE(f.noAck || f.noCrAck || f.bulkEndpoint || f.noEndpoints || f.altSetting ||

@@ -149,6 +149,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"Ordane\" (#32770), \"\" (Desktop)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fault that names none is answered with the one likely meant, as a button is, and the list.
+TEST_F(CesimHints, AnUnknownFaultNamesTheOneMeantAndEveryFault) {
+  const std::string list =
+      "; the faults are no-ack, no-cr-ack, flaky-ack=P, report-len=N, report-id=N, max-packet=N, "
+      "bulk-endpoint, no-endpoints, alt-setting, no-transfer, rate=HZ\n";
+  const struct {
+    const char* fault;
+    std::string message;  // after "s.cesim:1: plug: "
+  } cases[] = {
+      {"noack",
+       "unknown fault \"noack\"; did you mean \"no-ack\"? (it differs only in hyphens)" + list},
+      {"rat=50",
+       "unknown fault \"rat=50\"; did you mean \"rate=50\"? (it differs in one "
+       "character)" +
+           list},
+      {"shaky", "unknown fault \"shaky\"" + list},
+      {"rate", "unknown fault \"rate\"; did you mean \"rate=HZ\"? (rate takes a value)\n"},
+      {"no-ack=1",
+       "unknown fault \"no-ack=1\"; did you mean \"no-ack\"? (no-ack takes no value)\n"},
+      {"rate=0", "bad number in \"rate=0\" (expected 1 to 1000)\n"},
+  };
+  for (const auto& c : cases) {
+    const Result run = scenario(std::string("plug 7643 1 ") + c.fault + "\n");
+    EXPECT_EQ(run.status, 2) << c.fault;
+    EXPECT_EQ(run.err, path("s.cesim").string() + ":1: plug: " + c.message);
+  }
+}
+
 TEST_F(CesimHints, TheImagesModulesAreFoundInEveryFolderAndSortedRegardlessOfCase) {
   for (const char* file : {"img/Storage Card/Setup/Norvik.exe", "img/a/B/deep.EXE",
                            "img/Storage Card/Setup/1/x.dll", "img/notes.txt", "img/Z.Dll"}) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "cesim_process.h"
 
 namespace ce::cesim::test {
@@ -112,11 +114,30 @@ TEST_F(CesimRun, AMissingImageOrScenarioOrABadStateFolderExitsWith2) {
   EXPECT_EQ(noImage.status, 2);
   EXPECT_EQ(noImage.err, "cesim: no image folder " + path("no-image").string() + "\n");
 
-  Result noScenario = cesim({"missing.cesim"});
-  EXPECT_EQ(noScenario.status, 2);
-  EXPECT_EQ(noScenario.err, "cesim: cannot read the scenario missing.cesim\n");
-
+  // Each says why it cannot be read.
   write("plain-file", "");
+  std::filesystem::create_directories(path("folder.cesim"));
+  write("locked.cesim", "wait 1\n");
+  std::filesystem::permissions(path("locked.cesim"), std::filesystem::perms::none);
+  struct Unreadable {
+    std::string scenario;
+    std::string why;
+  };
+  std::vector<Unreadable> unreadable = {
+      {"missing.cesim", "No such file or directory"},
+      {path("folder.cesim").string(), "it is a folder, not a scenario file"},
+      {path("plain-file/s.cesim").string(), "Not a directory"},
+  };
+  // Root reads a file without permissions all the same.
+  if (::access(path("locked.cesim").c_str(), R_OK) != 0)
+    unreadable.push_back({path("locked.cesim").string(), "Permission denied"});
+  for (const Unreadable& u : unreadable) {
+    Result noScenario = cesim({u.scenario});
+    EXPECT_EQ(noScenario.status, 2);
+    EXPECT_EQ(noScenario.err,
+              "cesim: cannot read the scenario " + u.scenario + ": " + u.why + "\n");
+  }
+
   Result fileAsState = cesim({"--state", path("plain-file").string(), "s.cesim"});
   EXPECT_EQ(fileAsState.status, 2);
   EXPECT_NE(fileAsState.err.find("is not a readable, writable folder"), std::string::npos)

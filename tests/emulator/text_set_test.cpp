@@ -97,12 +97,17 @@ TEST(TextSet, KnowsItsTextsByTheirFirstIndex) {
   EXPECT_EQ(set.indexOf("gamma"), std::nullopt);
 }
 
-TEST(TextSet, AllFoundAfterTheLastOne) {
-  TextSet set({"one", "two"});
-  set.scan("one", [](size_t) {});
-  EXPECT_FALSE(set.allFound());
-  set.scan("two and one", [](size_t) {});
-  EXPECT_TRUE(set.allFound());
+// What `expect trace` asks after the lines went by: each text by the index indexOf gives.
+TEST(TextSet, RemembersWhichTextsTheLinesSoFarContained) {
+  TextSet set({"one", "two", "one", "three"});
+  set.scan("one");
+  set.scan("thr ee");
+  EXPECT_TRUE(set.seen(*set.indexOf("one")));
+  EXPECT_FALSE(set.seen(*set.indexOf("two")));
+  EXPECT_FALSE(set.seen(*set.indexOf("three")));
+  set.scan("and two");
+  EXPECT_TRUE(set.seen(*set.indexOf("two")));
+  EXPECT_TRUE(set.seen(*set.indexOf("one"))) << "a later line without it changes nothing";
 }
 
 }  // namespace

@@ -96,6 +96,35 @@ TEST_F(PaintTest, WhatAWindowUncoversIsRepainted) {
   DestroyWindow(below);
 }
 
+// A window another thread shows while one paints is not drawn over by that paint, as it is
+// not by a GetDC drawing that was begun before it came.
+TEST_F(PaintTest, AWindowShownDuringAPaintIsNotDrawnOver) {
+  HWND below = make(u"GwesGreen", RECT{0, 0, 200, 100});
+  HWND above = make(u"GwesBlue", RECT{50, 0, 150, 100}, WS_POPUP);
+  pumpPending();
+  InvalidateRect(below, nullptr, FALSE);
+  PAINTSTRUCT ps;
+  HDC painting = BeginPaint(below, &ps);
+  HDC drawing = GetDC(below);
+  ShowWindow(above, SW_SHOWNA);
+  UpdateWindow(above);
+  ASSERT_EQ(at(100, 50), kBlue);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 200, 100};
+  FillRect(painting, &all, red);
+  EXPECT_EQ(at(100, 50), kBlue) << "the paint";
+  EXPECT_EQ(at(25, 50), kRed);
+  InvalidateRect(above, nullptr, TRUE);
+  UpdateWindow(above);
+  FillRect(drawing, &all, red);
+  EXPECT_EQ(at(100, 50), kBlue) << "the GetDC drawing";
+  DeleteObject(red);
+  ReleaseDC(below, drawing);
+  EndPaint(below, &ps);
+  DestroyWindow(above);
+  DestroyWindow(below);
+}
+
 // Moving without repainting leaves the moved window's own pixels alone; what it
 // uncovers is still repainted by the windows beneath.
 TEST_F(PaintTest, MoveWithoutRepaintStillRepaintsWhatIsUncovered) {

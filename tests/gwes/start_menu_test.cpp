@@ -189,17 +189,27 @@ TEST_F(StartMenuTest, ClickingAnItemStartsItsProgramAndClosesTheMenu) {
 
 TEST_F(StartMenuTest, ARemovedObserverIsNotToldAnyMore) {
   addProgram("GwesTest.exe");
+  std::mutex seenMutex;
   std::vector<std::u16string> seenByOther;
-  auto stopOther = ce::windows::observeStartMenuRuns(
-      [&](const std::u16string& cePath) { seenByOther.push_back(cePath); });
+  auto seenSoFar = [&] {
+    std::lock_guard lock(seenMutex);
+    return seenByOther;
+  };
+  auto stopOther = ce::windows::observeStartMenuRuns([&](const std::u16string& cePath) {
+    std::lock_guard lock(seenMutex);
+    seenByOther.push_back(cePath);
+  });
   stopObserving();
   stopObserving = [] {};
   openMenu();
   clickButton(u"GwesTest.exe");
   ASSERT_TRUE(waitFor([] { return FindWindowW(nullptr, kProgramTitle) != nullptr; }));
+  // The observers are told once the program's thread is started, so its window may come
+  // first: wait for the observer still there, told in the same round as the removed one.
+  ASSERT_TRUE(waitFor([&] { return !seenSoFar().empty(); }));
   stopOther();
   EXPECT_TRUE(runsSoFar().empty());
-  EXPECT_EQ(seenByOther, std::vector<std::u16string>{u"\\GwesTest.exe"});
+  EXPECT_EQ(seenSoFar(), std::vector<std::u16string>{u"\\GwesTest.exe"});
   closeProgram();
 }
 

@@ -93,14 +93,6 @@ HINSTANCE UtilityTest::NorvikInstance() {
   return module;
 }
 
-void UtilityTest::PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 bool UtilityTest::DispatchPosted(HWND window, UINT message) {
   MSG msg;
   if (!PeekMessageW(&msg, window, message, message, PM_REMOVE)) return false;

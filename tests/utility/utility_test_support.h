@@ -25,8 +25,6 @@ class UtilityTest : public ::testing::Test {
   // The Norvik module, for its dialog and accelerator resources.
   HINSTANCE NorvikInstance();
 
-  // Dispatches every message that is queued now for this thread's windows.
-  void PumpMessages();
   // Removes and dispatches one posted message of this kind; false when none is queued.
   bool DispatchPosted(HWND window, UINT message);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ce::device {
 
@@ -26,5 +27,8 @@ struct Faults {
 // Adds one fault to `faults`. False with `error` set ("unknown fault \"x\"", "bad number in
 // \"report-len=x\"") for anything else; the caller prefixes its file and line.
 bool parseFault(std::string_view text, Faults& faults, std::string& error);
+
+// Every fault as the list above writes it: "no-ack", ..., "flaky-ack=P", ...
+std::vector<std::string> faultForms();
 
 }  // namespace ce::device

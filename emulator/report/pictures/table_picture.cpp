@@ -90,8 +90,8 @@ void drawLegend(cairo_t* cr, Rect legend, int factor) {
   x += 24;
   setColour(cr, kInk);
   strokeRing(cr, {x + 12, row2 - 4}, kRingRadius, 1.4);
-  drawText(cr, "calibration target, numbered in measuring order", {x + 30, row2}, Align::kLeft,
-           kLabel);
+  drawText(cr, "a calibration target's reading, numbered in measuring order", {x + 30, row2},
+           Align::kLeft, kLabel);
 }
 
 void draw(cairo_t* cr, const TableWarp& warp, const PanelChoice& panel, const TableLayout& layout) {
@@ -118,8 +118,10 @@ void draw(cairo_t* cr, const TableWarp& warp, const PanelChoice& panel, const Ta
   for (int e = 0; e < ce::device::kTableEntries; ++e) fillDot(cr, bent(e), 2.6);
   setColour(cr, kInk);
   for (const Point2& reading : warp.readings) fillDot(cr, map(reading), 1.8);
+  // Around the target's own reading: the magnified point is where the table's line bends,
+  // not what the target read.
   for (int k = 0; k < int(kCalibrationTargets.size()); ++k) {
-    const Point2 at = bent(kCalibrationTargets[k].entry);
+    const Point2 at = map(warp.readings[kCalibrationTargets[k].entry]);
     setColour(cr, kInk);
     strokeRing(cr, at, kRingRadius, 1.4);
     drawText(cr, std::to_string(k), {at.x + kRingRadius + 2, at.y - kRingRadius}, Align::kLeft,

@@ -1,6 +1,7 @@
 // The picture of the linearization table in the panel's raw readings: the straight grid an
 // affine panel would read, the table's 5 x 5 grid with its departure from it magnified,
-// each entry's reading and the nine calibration targets numbered in measuring order.
+// each entry's reading, and the nine calibration targets' readings ringed and numbered in
+// measuring order.
 #pragma once
 #include <filesystem>
 #include <optional>
