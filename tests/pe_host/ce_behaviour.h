@@ -1,0 +1,26 @@
+// Where CE and the desktop differ in what the driver relies on, the host gives the driver
+// CE's behaviour (toolchain/ce_differences.txt, section [behaviour], names each with its
+// reason; `pe_host.exe desktop-differences` shows the desktop's side):
+// - key-leading-backslash: CE takes a key path that starts with a backslash as relative
+//   to the root key; the desktop refuses it with ERROR_BAD_PATHNAME.
+// - registry-access-mask: CE ignores the access a key is opened or created with; the
+//   desktop gives the handle only the rights asked for.
+// - absolute-pointer-event: on CE every absolute mouse_event places the pointer; on the
+//   desktop only one with MOUSEEVENTF_MOVE does, so a press would land where the pointer
+//   last was.
+#pragma once
+#include <windows.h>
+
+namespace pe_host {
+
+LONG WINAPI ceRegOpenKeyExW(HKEY root, LPCWSTR path, DWORD options, REGSAM access, PHKEY key);
+LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR className,
+                              DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                              PHKEY key, LPDWORD disposition);
+// Traced as cesim traces it, then handed to the desktop with CE's placement.
+void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
+
+// The driver module's imports of these functions point to the CE behaviour above.
+void giveCeBehaviour(HMODULE module);
+
+}  // namespace pe_host

@@ -1,0 +1,79 @@
+#include "desktop_differences.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "ce_behaviour.h"
+
+namespace pe_host {
+namespace {
+
+const wchar_t kKey[] = L"Software\\pe_host_check";
+
+LONG openedWithBackslash(bool ce) {
+  HKEY key;
+  const LONG rc = ce ? ceRegOpenKeyExW(HKEY_LOCAL_MACHINE, L"\\Software", 0, KEY_READ, &key)
+                     : RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"\\Software", 0, KEY_READ, &key);
+  if (rc == ERROR_SUCCESS) RegCloseKey(key);
+  return rc;
+}
+
+// A value written through a key created with no access asked for, as Ordane creates its own.
+LONG writtenWithoutAccess(bool ce) {
+  HKEY key;
+  LONG rc = ce ? ceRegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key,
+                                   nullptr)
+               : RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key,
+                                 nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  const DWORD value = 1;
+  rc = RegSetValueExW(key, L"Check", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                      sizeof value);
+  RegCloseKey(key);
+  RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+  return rc;
+}
+
+// Where an absolute press at the screen's centre leaves the pointer, from its top left.
+POINT pressedAtCentre(bool ce) {
+  SetCursorPos(0, 0);
+  const DWORD flags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  if (ce) {
+    ceMouseEvent(flags, 0x8000, 0x8000, 0, 0);
+    ceMouseEvent(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, 0x8000, 0x8000, 0, 0);
+  } else {
+    mouse_event(flags, 0x8000, 0x8000, 0, 0);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, 0x8000, 0x8000, 0, 0);
+  }
+  Sleep(100);  // the desktop moves its pointer on its own thread
+  POINT at = {-1, -1};
+  GetCursorPos(&at);
+  return at;
+}
+
+}  // namespace
+
+int showDesktopDifferences() {
+  bool all = true;
+  const LONG desktopOpen = openedWithBackslash(false);
+  const LONG hostOpen = openedWithBackslash(true);
+  std::printf("key-leading-backslash: desktop error %ld; host error %ld\n", desktopOpen, hostOpen);
+  all = all && desktopOpen == ERROR_BAD_PATHNAME && hostOpen == ERROR_SUCCESS;
+
+  const LONG desktopWrite = writtenWithoutAccess(false);
+  const LONG hostWrite = writtenWithoutAccess(true);
+  std::printf("registry-access-mask: desktop error %ld; host error %ld\n", desktopWrite, hostWrite);
+  all = all && desktopWrite == ERROR_ACCESS_DENIED && hostWrite == ERROR_SUCCESS;
+
+  const POINT desktop = pressedAtCentre(false);
+  const POINT host = pressedAtCentre(true);
+  std::printf("absolute-pointer-event: desktop pointer at %ld,%ld; host pointer at %ld,%ld\n",
+              desktop.x, desktop.y, host.x, host.y);
+  all = all && desktop.x == 0 && desktop.y == 0 && host.x > 0 && host.y > 0;
+  std::fflush(stdout);
+  return all ? 0 : 1;
+}
+
+}  // namespace pe_host

@@ -1,0 +1,174 @@
+// The scheduler interface that device/ is written against, for the one processor the player
+// shares with the model's service threads (see device_clock.h).
+#include "device_clock.h"
+
+#include <ce/scheduler.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace pe_host::clock {
+namespace {
+
+struct State {
+  std::mutex lock;
+  std::condition_variable changed;
+  int64_t now = 0;
+  uint64_t generation = 0;   // bumped by every notify
+  bool playerHolds = true;   // the player has the processor
+  int running = 0;           // service threads on the processor
+  int starting = 0;          // service threads made, not yet on the processor
+  std::multimap<int64_t, uint64_t> parked;  // each waiting thread: deadline, generation seen
+};
+
+// Whether a parked thread has what it waits for: its time, or a notify since it parked.
+bool due(const State& s, int64_t deadline, uint64_t seen) {
+  return s.now >= deadline || s.generation != seen;
+}
+
+State& state() {
+  static State* s = new State;
+  return *s;
+}
+
+// A service thread takes the processor once the player has let it go.
+void takeProcessor(std::unique_lock<std::mutex>& held) {
+  State& s = state();
+  s.changed.wait(held, [&] { return !s.playerHolds; });
+  ++s.running;
+}
+
+void leaveProcessor() {
+  State& s = state();
+  --s.running;
+  s.changed.notify_all();
+}
+
+}  // namespace
+
+int64_t nowUs() {
+  std::lock_guard<std::mutex> held(state().lock);
+  return state().now;
+}
+
+void settle() {
+  State& s = state();
+  std::unique_lock<std::mutex> held(s.lock);
+  s.playerHolds = false;
+  s.changed.notify_all();
+  // A thread woken by the player's input takes the processor before it counts as parked.
+  s.changed.wait(held, [&] {
+    if (s.running != 0 || s.starting != 0) return false;
+    for (const auto& entry : s.parked)
+      if (due(s, entry.first, entry.second)) return false;
+    return true;
+  });
+  s.playerHolds = true;
+}
+
+int64_t nextWakeUp() {
+  State& s = state();
+  std::lock_guard<std::mutex> held(s.lock);
+  return s.parked.empty() ? ce::sched::kForever : s.parked.begin()->first;
+}
+
+void moveTo(int64_t us) {
+  State& s = state();
+  std::lock_guard<std::mutex> held(s.lock);
+  s.now = std::max(s.now, us);
+  s.changed.notify_all();
+}
+
+}  // namespace pe_host::clock
+
+namespace ce::sched {
+
+using pe_host::clock::state;
+
+int64_t nowUs() {
+  return pe_host::clock::nowUs();
+}
+
+int64_t Condition::deadlineAfterMs(uint32_t deviceMs) {
+  if (deviceMs == kForeverMs) return kForever;
+  return nowUs() + int64_t{deviceMs} * 1000;
+}
+
+bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel) {
+  auto& s = state();
+  std::unique_lock<std::mutex> held(s.lock);
+  // Read under the caller's lock, which every notifier holds: no notify is missed.
+  auto parked = s.parked.emplace(deadlineUs, s.generation);
+  pe_host::clock::leaveProcessor();
+  lock.unlock();
+  s.changed.wait(held, [&] {
+    return !s.playerHolds && pe_host::clock::due(s, deadlineUs, parked->second);
+  });
+  s.parked.erase(parked);
+  ++s.running;
+  const bool early = s.now < deadlineUs;
+  held.unlock();
+  lock.lock();
+  return early;
+}
+
+void Condition::notifyOne() {
+  notifyAll();
+}
+
+void Condition::notifyAll() {
+  auto& s = state();
+  std::lock_guard<std::mutex> held(s.lock);
+  ++s.generation;
+  s.changed.notify_all();
+}
+
+struct ServiceThread::Impl {
+  std::thread thread;
+};
+
+ServiceThread::ServiceThread(std::string, int, std::function<void()> body)
+    : impl_(std::make_unique<Impl>()) {
+  {
+    std::lock_guard<std::mutex> held(state().lock);
+    ++state().starting;
+  }
+  impl_->thread = std::thread([body] {
+    {
+      std::unique_lock<std::mutex> held(state().lock);
+      pe_host::clock::takeProcessor(held);
+      --state().starting;
+    }
+    body();
+    std::lock_guard<std::mutex> held(state().lock);
+    pe_host::clock::leaveProcessor();
+  });
+}
+
+ServiceThread::~ServiceThread() {
+  join();
+}
+
+// The player joins: it lets the processor go until the thread has ended.
+bool ServiceThread::join(uint32_t) {
+  if (!impl_->thread.joinable()) return true;
+  auto& s = state();
+  {
+    std::lock_guard<std::mutex> held(s.lock);
+    s.playerHolds = false;
+    s.changed.notify_all();
+  }
+  impl_->thread.join();
+  std::lock_guard<std::mutex> held(s.lock);
+  s.playerHolds = true;
+  return true;
+}
+
+bool ServiceThread::isCurrent() const {
+  return impl_->thread.get_id() == std::this_thread::get_id();
+}
+
+}  // namespace ce::sched
