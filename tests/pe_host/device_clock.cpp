@@ -54,12 +54,10 @@ int64_t nowUs() {
   return state().now;
 }
 
-void settle() {
+// With the state's lock held and the processor let go: until every service thread waits
+// with nothing due, then the player holds the processor again.
+void waitUntilParked(std::unique_lock<std::mutex>& held) {
   State& s = state();
-  std::unique_lock<std::mutex> held(s.lock);
-  s.playerHolds = false;
-  s.changed.notify_all();
-  // A thread woken by the player's input takes the processor before it counts as parked.
   s.changed.wait(held, [&] {
     if (s.running != 0 || s.starting != 0) return false;
     for (const auto& entry : s.parked)
@@ -67,6 +65,14 @@ void settle() {
     return true;
   });
   s.playerHolds = true;
+}
+
+void settle() {
+  State& s = state();
+  std::unique_lock<std::mutex> held(s.lock);
+  s.playerHolds = false;
+  s.changed.notify_all();
+  waitUntilParked(held);
 }
 
 int64_t nextWakeUp() {
@@ -162,8 +168,8 @@ bool ServiceThread::join(uint32_t) {
     s.changed.notify_all();
   }
   impl_->thread.join();
-  std::lock_guard<std::mutex> held(s.lock);
-  s.playerHolds = true;
+  std::unique_lock<std::mutex> held(s.lock);
+  pe_host::clock::waitUntilParked(held);
   return true;
 }
 

@@ -2,7 +2,8 @@
 //   pe_host.exe play IMAGE SCENARIO TRACE   the scenario's inputs to the driver; what it did
 //                                           in TRACE, as cesim's trace lines without times
 //   pe_host.exe desktop-differences         the desktop's side of each CE difference
-// Afterwards the host reports what the unload left: the process's threads beyond its own.
+// After the scenario the host unplugs what is plugged and writes, as "end:unload", what the
+// unload left: stream devices still active, and threads beyond the host's own.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -31,6 +32,9 @@ int threadsOfProcess() {
   CloseHandle(snapshot);
   return count;
 }
+
+// The USB stack's worker, which the first plug starts and which stays for the process.
+constexpr int kHostThreads = 1;
 
 int usage() {
   std::fprintf(stderr,
@@ -62,7 +66,9 @@ extern "C" __declspec(dllexport) int PeHostMain(int argc, char** argv) {
   // host's own (its USB worker and whatever ran before the first plug).
   Sleep(50);
   const int after = threadsOfProcess();
-  std::printf("unload: %d stream devices active, %d threads left beyond the host's own\n",
-              pe_host::activeStreamDevices(), after - before - 1);
+  pe_host::logLine("unload", "stream devices active " +
+                                 std::to_string(pe_host::activeStreamDevices()) +
+                                 ", threads left beyond the host's own " +
+                                 std::to_string(after - before - kHostThreads));
   return 0;
 }

@@ -180,10 +180,9 @@ void Player::plug(const std::vector<std::string>& w) {
   config.screenHeight = kScreenHeight;
   config.seed = kPanelSeed;
   std::string error;
-  std::shared_ptr<ce::device::TouchController> made = ce::device::TouchController::create(config, error);
-  if (!made) throw BadLine(error);
-  controller_.reset();  // the last one's thread ends with the player's processor let go
-  controller_ = made;
+  controller_.reset();  // the last one's thread ends first, as in cesim at its unplug
+  controller_ = ce::device::TouchController::create(config, error);
+  if (!controller_) throw BadLine(error);
   UsbStack::instance().plug(controller_);
 }
 

@@ -90,6 +90,7 @@ struct UsbStack::Impl {
   PortToStack port;
   uintptr_t deviceHandle = 0;
   bool gone = true;
+  bool refusesTransfers = false;  // asked once at plug, as cesim's stack does
   LPCUSB_DEVICE record = nullptr;
   std::string ids;
   std::string clientFile;
@@ -402,6 +403,19 @@ bool knownDevice(UsbStack::Impl& s, USB_HANDLE handle, const char* call) {
   return false;
 }
 
+// Under the lock: whether a transfer may go to the device.
+bool mayIssue(UsbStack::Impl& s) {
+  if (s.gone) {
+    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+    return false;
+  }
+  if (s.refusesTransfers) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
+  return true;
+}
+
 std::shared_ptr<Transfer> findTransfer(UsbStack::Impl& s, USB_TRANSFER handle, const char* call) {
   auto it = s.transfers.find(reinterpret_cast<uintptr_t>(handle));
   if (it != s.transfers.end()) return it->second;
@@ -415,10 +429,7 @@ USB_TRANSFER issueControl(USB_HANDLE device, LPTRANSFER_NOTIFY_ROUTINE routine, 
   noteActivity();
   std::lock_guard<std::mutex> hold(s.lock);
   if (!knownDevice(s, device, call)) return nullptr;
-  if (s.gone) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return nullptr;
-  }
+  if (!mayIssue(s)) return nullptr;
   if (setup.wLength && !buffer) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -477,6 +488,7 @@ USB_PIPE openPipe(USB_HANDLE device, LPCUSB_ENDPOINT_DESCRIPTOR endpoint) {
   }
   const uintptr_t handle = s.newHandle(kPipeTag);
   s.pipes[handle] = *found;
+  s.awaitingFollowUp = true;  // the client's first transfer on it
   return reinterpret_cast<USB_PIPE>(handle);
 }
 
@@ -518,10 +530,7 @@ USB_TRANSFER issueInterruptTransfer(USB_PIPE pipe, LPTRANSFER_NOTIFY_ROUTINE rou
       refuseUnknown("IssueInterruptTransfer", pipe);
       return nullptr;
     }
-    if (s.gone) {
-      SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-      return nullptr;
-    }
+    if (!mayIssue(s)) return nullptr;
     const USB_ENDPOINT_DESCRIPTOR& endpoint = it->second;
     if ((endpoint.bmAttributes & USB_ENDPOINT_TYPE_MASK) != USB_ENDPOINT_TYPE_INTERRUPT ||
         !(endpoint.bEndpointAddress & USB_ENDPOINT_DIRECTION_MASK)) {
@@ -639,6 +648,7 @@ void UsbStack::plug(std::shared_ptr<ce::usb::Device> model) {
   {
     std::lock_guard<std::mutex> hold(s.lock);
     s.model = std::move(model);
+    s.refusesTransfers = s.model->refusesTransfers();
     s.deviceHandle = s.newHandle(kDeviceTag);
     s.gone = false;
     s.notify = nullptr;
@@ -680,7 +690,10 @@ bool UsbStack::quiet() {
   Impl& s = *impl_;
   std::lock_guard<std::mutex> hold(s.lock);
   if (!s.work.empty() || s.working) return false;
-  return !s.awaitingFollowUp || quietMs() >= kFollowUpQuietMs;
+  // A client that stays quiet that long has stopped its pump; it is not waited for again
+  // until its next transfer.
+  if (s.awaitingFollowUp && quietMs() >= kFollowUpQuietMs) s.awaitingFollowUp = false;
+  return !s.awaitingFollowUp;
 }
 
 }  // namespace pe_host

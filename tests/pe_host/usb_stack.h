@@ -21,8 +21,9 @@ class UsbStack {
   // Returns once the notification routine has run.
   void unplug();
   bool plugged() const;
-  // Nothing queued or running on the worker, and the client followed up each report
-  // transfer that completed (or has been quiet for a while after one).
+  // Nothing queued or running on the worker, and the client has issued its report transfer
+  // on the pipe it opened and after each one that completed (or has been quiet for a while,
+  // as a client whose pump stopped is).
   bool quiet();
 
   struct Impl;
