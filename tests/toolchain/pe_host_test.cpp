@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "cesim_process.h"
 #include "trace_comparison.h"
@@ -149,6 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"wrong_report_id", Build::tavrin1, " report-id=9", kTouchAndAsk},
                     Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The names of ce_differences.txt's [behaviour] section.
+std::set<std::string> listedBehaviours() {
+  std::ifstream in(CE_DIFFERENCES);
+  std::set<std::string> names;
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "[behaviour]") inSection = true;
+    else if (inSection && !line.empty() && line[0] != '#') names.insert(line);
+  }
+  return names;
+}
+
+// Each CE difference the host gives the driver is one on this desktop: the host's side
+// behaves as CE, the desktop's does not; and each is listed with its reason.
+TEST_F(Wine, EveryListedCeDifferenceIsOneOnTheDesktop) {
+  const fs::path out = dir() / "desktop-differences.txt";
+  const int status = runTo({"wine", kHost.string(), "desktop-differences"}, out, 60);
+  std::set<std::string> named;
+  for (const std::string& line : lines(readFile(out))) named.insert(line.substr(0, line.find(':')));
+  EXPECT_EQ(named, listedBehaviours()) << readFile(out);
+  EXPECT_EQ(status, 0) << "a difference did not show:\n" << readFile(out);
+}
 
 }  // namespace
 }  // namespace toolchain_test

@@ -113,6 +113,11 @@ int Wine::start(const std::vector<std::string>& command) {
   return startWine(command);
 }
 
+int Wine::runTo(const std::vector<std::string>& command, const fs::path& out, double seconds) {
+  return waitFor(spawn("/usr/bin/env", command, out, out.string() + ".err", gEnvironment),
+                 seconds);
+}
+
 std::string Wine::windows(const fs::path& path) {
   std::string name = "Z:" + fs::absolute(path).string();
   for (char& c : name)

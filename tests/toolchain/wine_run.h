@@ -25,6 +25,8 @@ class Wine : public testing::Test {
   // `seconds`), or its pid.
   static int run(const std::vector<std::string>& command, double seconds);
   static int start(const std::vector<std::string>& command);
+  // Its standard output to `out`, its errors beside it (".err").
+  static int runTo(const std::vector<std::string>& command, const fs::path& out, double seconds);
 
   // The path as the Windows side names it (Wine's drive Z: is the root).
   static std::string windows(const fs::path& path);
