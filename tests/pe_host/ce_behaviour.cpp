@@ -35,11 +35,20 @@ void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR 
   mouse_event(flags, dx, dy, data, extra);
 }
 
+HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,
+                              int x, int y, int width, int height, HWND parent, HMENU menu,
+                              HINSTANCE instance, LPVOID parameter) {
+  if (!(style & WS_CHILD) && (style & WS_CAPTION) != WS_CAPTION) style |= WS_POPUP;
+  return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,
+                         instance, parameter);
+}
+
 void giveCeBehaviour(HMODULE module) {
   patchImport(module, "advapi32.dll", "RegOpenKeyExW", reinterpret_cast<void*>(ceRegOpenKeyExW));
   patchImport(module, "advapi32.dll", "RegCreateKeyExW",
               reinterpret_cast<void*>(ceRegCreateKeyExW));
   patchImport(module, "user32.dll", "mouse_event", reinterpret_cast<void*>(ceMouseEvent));
+  patchImport(module, "user32.dll", "CreateWindowExW", reinterpret_cast<void*>(ceCreateWindowExW));
 }
 
 }  // namespace pe_host

@@ -8,6 +8,10 @@
 // - absolute-pointer-event: on CE every absolute mouse_event places the pointer; on the
 //   desktop only one with MOUSEEVENTF_MOVE does, so a press would land where the pointer
 //   last was.
+// - top-level-window-frame: on CE a top-level window has a caption and a border only when
+//   its style asks for them; the desktop gives every overlapped window both, so a program's
+//   full-screen window (Norvik's Calibration and FreeDraw, style 0) would draw below its
+//   caption, off the places it means on the screen.
 #pragma once
 #include <windows.h>
 
@@ -20,7 +24,12 @@ LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR cl
 // Traced as cesim traces it, then handed to the desktop with CE's placement.
 void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
 
-// The driver module's imports of these functions point to the CE behaviour above.
+HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,
+                              int x, int y, int width, int height, HWND parent, HMENU menu,
+                              HINSTANCE instance, LPVOID parameter);
+
+// The module's imports of these functions point to the CE behaviour above: the driver's
+// and the program's.
 void giveCeBehaviour(HMODULE module);
 
 }  // namespace pe_host

@@ -53,6 +53,26 @@ POINT pressedAtCentre(bool ce) {
   return at;
 }
 
+// Where the client area of a top-level window of style 0 at the screen's corner begins.
+POINT clientOriginOfPlainWindow(bool ce) {
+  WNDCLASSW type = {};
+  type.lpfnWndProc = DefWindowProcW;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"pe_host_check";
+  RegisterClassW(&type);
+  HWND window = ce ? ceCreateWindowExW(0, L"pe_host_check", L"", 0, 0, 0, 200, 100, nullptr,
+                                       nullptr, type.hInstance, nullptr)
+                   : CreateWindowExW(0, L"pe_host_check", L"", 0, 0, 0, 200, 100, nullptr,
+                                     nullptr, type.hInstance, nullptr);
+  POINT origin = {-1, -1};
+  if (window != nullptr) {
+    origin.x = origin.y = 0;
+    ClientToScreen(window, &origin);
+    DestroyWindow(window);
+  }
+  return origin;
+}
+
 }  // namespace
 
 int showDesktopDifferences() {
@@ -72,6 +92,12 @@ int showDesktopDifferences() {
   std::printf("absolute-pointer-event: desktop pointer at %ld,%ld; host pointer at %ld,%ld\n",
               desktop.x, desktop.y, host.x, host.y);
   all = all && desktop.x == 0 && desktop.y == 0 && host.x > 0 && host.y > 0;
+
+  const POINT framed = clientOriginOfPlainWindow(false);
+  const POINT plain = clientOriginOfPlainWindow(true);
+  std::printf("top-level-window-frame: desktop client area at %ld,%ld; host client area at %ld,%ld\n",
+              framed.x, framed.y, plain.x, plain.y);
+  all = all && framed.y > 0 && plain.x == 0 && plain.y == 0;
   std::fflush(stdout);
   return all ? 0 : 1;
 }

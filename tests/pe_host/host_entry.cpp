@@ -1,6 +1,9 @@
 // The host's entry, exported by its coredll.dll for pe_host.exe:
 //   pe_host.exe play IMAGE SCENARIO TRACE   the scenario's inputs to the driver; what it did
 //                                           in TRACE, as cesim's trace lines without times
+//   pe_host.exe program IMAGE PROGRAM SCENARIO TRACE SHOTS
+//                                           PROGRAM of the image (CE path) with the host in
+//                                           its process; shots go to the folder SHOTS
 //   pe_host.exe desktop-differences         the desktop's side of each CE difference
 // After the scenario the host unplugs what is plugged and writes, as "end:unload", what the
 // unload left: stream devices still active, and threads beyond the host's own.
@@ -16,6 +19,7 @@
 #include "device_manager.h"
 #include "device_memory.h"
 #include "host_log.h"
+#include "program_launcher.h"
 #include "scenario_player.h"
 #include "text.h"
 
@@ -39,6 +43,7 @@ constexpr int kHostThreads = 1;
 int usage() {
   std::fprintf(stderr,
                "usage: pe_host.exe play IMAGE SCENARIO TRACE\n"
+               "       pe_host.exe program IMAGE PROGRAM SCENARIO TRACE SHOTS\n"
                "       pe_host.exe desktop-differences\n");
   return 2;
 }
@@ -48,6 +53,8 @@ int usage() {
 extern "C" __declspec(dllexport) int PeHostMain(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "desktop-differences") == 0)
     return pe_host::showDesktopDifferences();
+  if (argc == 7 && std::strcmp(argv[1], "program") == 0)
+    return pe_host::launchProgram(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (argc != 5 || std::strcmp(argv[1], "play") != 0) return usage();
   if (!pe_host::reserveDeviceMemory()) {
     std::fprintf(stderr, "pe_host: the device memory at 0x%08lX is taken\n",

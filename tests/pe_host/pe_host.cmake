@@ -21,9 +21,13 @@ add_library(pe_host_coredll SHARED
   ${PE_HOST_DIR}/host_entry.cpp
   ${PE_HOST_DIR}/host_log.cpp
   ${PE_HOST_DIR}/import_patch.cpp
+  ${PE_HOST_DIR}/program_launcher.cpp
+  ${PE_HOST_DIR}/program_session.cpp
   ${PE_HOST_DIR}/scenario_player.cpp
+  ${PE_HOST_DIR}/stream_imports.cpp
   ${PE_HOST_DIR}/text.cpp
   ${PE_HOST_DIR}/usb_stack.cpp
+  ${PE_HOST_DIR}/window_lines.cpp
   ${PE_HOST_DEVICE_SOURCES}
   # The names the driver imports, undecorated as CE's library exports them.
   ${CMAKE_CURRENT_SOURCE_DIR}/coredll.def)

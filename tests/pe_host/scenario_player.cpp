@@ -20,21 +20,20 @@
 #include "host_log.h"
 #include "text.h"
 #include "usb_stack.h"
+#include "window_lines.h"
 
 namespace pe_host {
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr uint64_t kPanelSeed = 1;  // as cesim: the same noise at every run
 constexpr int64_t kAfterLiftUs = 20000;
 constexpr DWORD kSettleLimitMs = 60000;
+constexpr int64_t kHostStepUs = 10000;
 // The count DeviceIoControl leaves alone on some paths shows as "untouched", as in cesim.
 constexpr DWORD kUntouched = 0xA5A5A5A5;
 
-struct BadLine : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+
+}  // namespace
 
 // Words, a quoted one with its blanks (quotes dropped).
 std::vector<std::string> words(const std::string& line) {
@@ -58,12 +57,14 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-long number(const std::string& text, int base = 10) {
+long number(const std::string& text, int base) {
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, base);
   if (text.empty() || *end != '\0') throw BadLine("\"" + text + "\" is not a number");
   return value;
 }
+
+namespace {
 
 std::vector<uint8_t> hexBytes(const std::string& text) {
   std::vector<uint8_t> bytes;
@@ -74,24 +75,16 @@ std::vector<uint8_t> hexBytes(const std::string& text) {
   return bytes;
 }
 
-class Player {
- public:
-  void play(const std::vector<std::string>& w);
-  void end();
+}  // namespace
 
- private:
-  void settle();
-  void advanceBy(int64_t us);
-  void reg(const std::vector<std::string>& w);
-  void regDelete(const std::vector<std::string>& w);
-  void plug(const std::vector<std::string>& w);
-  void ioctl(const std::vector<std::string>& w);
-  void pen(const std::string& verb, const std::vector<std::string>& w);
+Player::Player(bool followsHostTime) : followsHostTime_(followsHostTime) {
+  if (followsHostTime_) {
+    screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
+  }
+}
 
-  std::shared_ptr<ce::device::TouchController> controller_;
-  ce::device::PanelProfile panel_;
-  bool penHeld_ = false;
-};
+Player::~Player() = default;
 
 void Player::settle() {
   const DWORD start = GetTickCount();
@@ -101,6 +94,22 @@ void Player::settle() {
     if (GetTickCount() - start > kSettleLimitMs)
       throw std::runtime_error("the device did not come to rest within 60 s");
     Sleep(1);
+  }
+}
+
+void Player::pass(int64_t us) {
+  if (!followsHostTime_) {
+    advanceBy(us);
+    return;
+  }
+  // Beside a running program: device time follows the host's, in the controller's steps.
+  const DWORD start = GetTickCount();
+  int64_t passed = 0;
+  while (passed < us) {
+    Sleep(static_cast<DWORD>(kHostStepUs / 1000));
+    const int64_t now = int64_t{GetTickCount() - start} * 1000;
+    advanceBy(std::min(now, us) - passed);
+    passed = std::min(now, us);
   }
 }
 
@@ -117,6 +126,8 @@ void Player::advanceBy(int64_t us) {
   }
 }
 
+namespace {
+
 HKEY rootOf(std::string& key) {
   const std::string root = "HKEY_LOCAL_MACHINE\\";
   if (key.compare(0, root.size(), root) != 0)
@@ -124,6 +135,8 @@ HKEY rootOf(std::string& key) {
   key = key.substr(root.size());
   return HKEY_LOCAL_MACHINE;
 }
+
+}  // namespace
 
 void Player::reg(const std::vector<std::string>& w) {
   if (w.size() != 2 && w.size() != 4) throw BadLine("reg KEY [NAME VALUE]");
@@ -176,8 +189,8 @@ void Player::plug(const std::vector<std::string>& w) {
     if (!ce::device::parseFault(w[i], config.faults, error)) throw BadLine(error);
   }
   config.panel = panel_;
-  config.screenWidth = kScreenWidth;
-  config.screenHeight = kScreenHeight;
+  config.screenWidth = screenWidth_;
+  config.screenHeight = screenHeight_;
   config.seed = kPanelSeed;
   std::string error;
   controller_.reset();  // the last one's thread ends first, as in cesim at its unplug
@@ -219,24 +232,33 @@ void Player::pen(const std::string& verb, const std::vector<std::string>& w) {
   };
   if (verb == "touch") {
     if (w.size() != 3 && w.size() != 4) throw BadLine("touch X Y [MS]");
-    controller_->penDown(pixel(1, kScreenWidth), pixel(2, kScreenHeight));
-    advanceBy((w.size() == 4 ? number(w[3]) : 100) * 1000);
-    controller_->penUp();
-    advanceBy(kAfterLiftUs);
+    controller_->penDown(pixel(1, screenWidth_), pixel(2, screenHeight_));
+    pass((w.size() == 4 ? number(w[3]) : 100) * 1000);
+    liftPen();
   } else if (verb == "press") {
     if (w.size() != 3) throw BadLine("press X Y");
-    controller_->penDown(pixel(1, kScreenWidth), pixel(2, kScreenHeight));
+    controller_->penDown(pixel(1, screenWidth_), pixel(2, screenHeight_));
     penHeld_ = true;
   } else if (verb == "move") {
     if (w.size() != 3) throw BadLine("move X Y");
-    if (penHeld_) controller_->penMove(pixel(1, kScreenWidth), pixel(2, kScreenHeight));
+    if (penHeld_) controller_->penMove(pixel(1, screenWidth_), pixel(2, screenHeight_));
   } else {
     if (w.size() != 1) throw BadLine("release");
     if (!penHeld_) return;
     penHeld_ = false;
-    controller_->penUp();
-    advanceBy(kAfterLiftUs);
+    liftPen();
   }
+}
+
+void Player::penDown(int x, int y) {
+  if (!controller_ || !UsbStack::instance().plugged())
+    throw BadLine("the host plays the pen on a plugged controller only");
+  controller_->penDown(x, y);
+}
+
+void Player::liftPen() {
+  controller_->penUp();
+  pass(kAfterLiftUs);
 }
 
 void Player::play(const std::vector<std::string>& w) {
@@ -259,11 +281,12 @@ void Player::play(const std::vector<std::string>& w) {
     UsbStack::instance().unplug();
   } else if (verb == "wait") {
     if (w.size() != 2) throw BadLine("wait MS");
-    advanceBy(number(w[1]) * 1000);
+    pass(number(w[1]) * 1000);
   } else if (verb == "ioctl") {
     ioctl(w);
   } else if (verb == "touch" || verb == "press" || verb == "move" || verb == "release") {
     pen(verb, w);
+  } else if (followsHostTime_ && playWindowLine(*this, w)) {
   } else {
     throw BadLine("the host does not play \"" + verb + "\" lines");
   }
@@ -277,32 +300,40 @@ void Player::end() {
   controller_.reset();
 }
 
-}  // namespace
-
-int playScenario(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
+bool Player::open(const std::string& file) {
+  file_ = file;
+  in_.open(file);
+  if (!in_) {
     std::fprintf(stderr, "pe_host: %s: cannot be read\n", file.c_str());
-    return 2;
+    return false;
   }
   // The registry of the prefix: what an earlier run left of the client keys goes first.
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Drivers\\USB\\LoadClients");
-  Player player;
+  return true;
+}
+
+int Player::playUntil(const std::string& stop) {
   std::string line;
-  int number = 0;
   try {
-    while (std::getline(in, line)) {
-      ++number;
+    while (std::getline(in_, line)) {
+      ++lineNumber_;
       std::vector<std::string> w = words(line);
       if (w.empty() || w[0][0] == '#') continue;
-      player.play(w);
+      if (w[0] == stop) return 0;
+      play(w);
     }
-    player.end();
+    end();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "pe_host: %s:%d: %s\n", file.c_str(), number, e.what());
+    std::fprintf(stderr, "pe_host: %s:%d: %s\n", file_.c_str(), lineNumber_, e.what());
     return 2;
   }
   return 0;
+}
+
+int playScenario(const std::string& file) {
+  Player player(false);
+  if (!player.open(file)) return 2;
+  return player.playUntil("");
 }
 
 }  // namespace pe_host
