@@ -21,7 +21,12 @@ struct State {
   bool playerHolds = true;   // the player has the processor
   int running = 0;           // service threads on the processor
   int starting = 0;          // service threads made, not yet on the processor
-  std::multimap<int64_t, uint64_t> parked;  // each waiting thread: deadline, generation seen
+  struct Parked {
+    uint64_t generation;  // of the notifies, when it parked
+    uint64_t order;       // when it began to wait, among every wait
+  };
+  std::multimap<int64_t, Parked> parked;  // each waiting thread, by its deadline
+  uint64_t waits = 0;
 };
 
 // Whether a parked thread has what it waits for: its time, or a notify since it parked.
@@ -61,7 +66,7 @@ void waitUntilParked(std::unique_lock<std::mutex>& held) {
   s.changed.wait(held, [&] {
     if (s.running != 0 || s.starting != 0) return false;
     for (const auto& entry : s.parked)
-      if (due(s, entry.first, entry.second)) return false;
+      if (due(s, entry.first, entry.second.generation)) return false;
     return true;
   });
   s.playerHolds = true;
@@ -75,10 +80,22 @@ void settle() {
   waitUntilParked(held);
 }
 
-int64_t nextWakeUp() {
+uint64_t beginWait() {
   State& s = state();
   std::lock_guard<std::mutex> held(s.lock);
-  return s.parked.empty() ? ce::sched::kForever : s.parked.begin()->first;
+  return s.waits++;
+}
+
+WakeUp nextWakeUp() {
+  State& s = state();
+  std::lock_guard<std::mutex> held(s.lock);
+  WakeUp next = {ce::sched::kForever, 0};
+  for (const auto& entry : s.parked) {
+    if (entry.first > next.us) break;
+    if (entry.first < next.us || entry.second.order < next.order)
+      next = {entry.first, entry.second.order};
+  }
+  return next;
 }
 
 void moveTo(int64_t us) {
@@ -107,11 +124,11 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   auto& s = state();
   std::unique_lock<std::mutex> held(s.lock);
   // Read under the caller's lock, which every notifier holds: no notify is missed.
-  auto parked = s.parked.emplace(deadlineUs, s.generation);
+  auto parked = s.parked.emplace(deadlineUs, pe_host::clock::State::Parked{s.generation, s.waits++});
   pe_host::clock::leaveProcessor();
   lock.unlock();
   s.changed.wait(held, [&] {
-    return !s.playerHolds && pe_host::clock::due(s, deadlineUs, parked->second);
+    return !s.playerHolds && pe_host::clock::due(s, deadlineUs, parked->second.generation);
   });
   s.parked.erase(parked);
   ++s.running;

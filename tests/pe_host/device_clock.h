@@ -13,8 +13,17 @@ int64_t nowUs();
 // Lets the model's thread run until it waits again; the player holds the processor after.
 void settle();
 
-// The earliest time a waiting thread of the model wakes up at (kForever: none).
-int64_t nextWakeUp();
+// The player begins a wait; what it returns orders it among the model's waits. As on
+// cesim's processor, of two waits that end at the same time the one begun first goes first.
+uint64_t beginWait();
+
+// The earliest time a waiting thread of the model wakes up at (kForever: none), and when
+// that wait began.
+struct WakeUp {
+  int64_t us;
+  uint64_t order;
+};
+WakeUp nextWakeUp();
 
 // Device time is `us` (not before the present); what wakes up then runs at the next settle,
 // so the player's input at that time comes first.

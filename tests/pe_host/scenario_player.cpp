@@ -7,6 +7,7 @@
 #include <device/touch_controller.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,8 @@ constexpr uint64_t kPanelSeed = 1;  // as cesim: the same noise at every run
 constexpr int64_t kAfterLiftUs = 20000;
 constexpr DWORD kSettleLimitMs = 60000;
 constexpr int64_t kHostStepUs = 10000;
+constexpr long kDragMs = 300;
+constexpr long kDragStepMs = 5;
 // The count DeviceIoControl leaves alone on some paths shows as "untouched", as in cesim.
 constexpr DWORD kUntouched = 0xA5A5A5A5;
 
@@ -115,14 +118,16 @@ void Player::pass(int64_t us) {
 
 void Player::advanceBy(int64_t us) {
   const int64_t target = clock::nowUs() + us;
+  const uint64_t order = clock::beginWait();
   for (;;) {
     settle();
-    const int64_t next = clock::nextWakeUp();
-    if (next >= target) {
+    const clock::WakeUp next = clock::nextWakeUp();
+    // At the target, the model's waits begun before the player's run first.
+    if (next.us > target || (next.us == target && next.order > order)) {
       clock::moveTo(target);
       return;
     }
-    clock::moveTo(next);
+    clock::moveTo(next.us);
   }
 }
 
@@ -235,6 +240,21 @@ void Player::pen(const std::string& verb, const std::vector<std::string>& w) {
     controller_->penDown(pixel(1, screenWidth_), pixel(2, screenHeight_));
     pass((w.size() == 4 ? number(w[3]) : 100) * 1000);
     liftPen();
+  } else if (verb == "drag") {
+    if (w.size() != 5 && w.size() != 6) throw BadLine("drag X1 Y1 X2 Y2 [MS]");
+    const int x1 = pixel(1, screenWidth_), y1 = pixel(2, screenHeight_);
+    const int x2 = pixel(3, screenWidth_), y2 = pixel(4, screenHeight_);
+    const long ms = w.size() == 6 ? number(w[5]) : kDragMs;
+    controller_->penDown(x1, y1);
+    // Straight from 1 to 2 in steps of 5 ms, as cesim's drag.
+    const long steps = std::max(1L, ms / kDragStepMs);
+    for (long i = 1; i <= steps; ++i) {
+      pass(int64_t{ms / steps} * 1000);
+      const double t = static_cast<double>(i) / steps;
+      controller_->penMove(static_cast<int>(std::lround(x1 + t * (x2 - x1))),
+                           static_cast<int>(std::lround(y1 + t * (y2 - y1))));
+    }
+    liftPen();  // a press before stays held for its release, as in cesim
   } else if (verb == "press") {
     if (w.size() != 3) throw BadLine("press X Y");
     controller_->penDown(pixel(1, screenWidth_), pixel(2, screenHeight_));
@@ -284,7 +304,8 @@ void Player::play(const std::vector<std::string>& w) {
     pass(number(w[1]) * 1000);
   } else if (verb == "ioctl") {
     ioctl(w);
-  } else if (verb == "touch" || verb == "press" || verb == "move" || verb == "release") {
+  } else if (verb == "touch" || verb == "drag" || verb == "press" || verb == "move" ||
+             verb == "release") {
     pen(verb, w);
   } else if (followsHostTime_ && playWindowLine(*this, w)) {
   } else {

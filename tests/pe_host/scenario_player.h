@@ -1,5 +1,5 @@
 // Plays the lines of a cesim scenario that feed the driver: `reg`, `reg-delete`, `panel`,
-// `plug`, `unplug`, `touch`, `press`, `move`, `release`, `wait` and `ioctl`, with cesim's
+// `plug`, `unplug`, `touch`, `drag`, `press`, `move`, `release`, `wait` and `ioctl`, with cesim's
 // timing (a line starts once the device is quiet; after a lift the pen gives the driver
 // 20 ms). The lines that only look (`expect ...`, `print`) are passed over: the comparison
 // with cesim's trace is the check. Beside a running program (followsHostTime) device time

@@ -127,12 +127,18 @@ const char kTouches[] =
     "wait 100\ntouch 320 240\ntouch 0 0 50\ntouch 639 479 200\npress 100 100\nwait 50\n"
     "move 200 150\nwait 50\nrelease\nunplug\nwait 200\nplug 7643 1\nwait 100\ntouch 10 470\n";
 
+// A stroke: the pen rests, is dragged and lifted, and pressed again after.
+const char kStroke[] =
+    "wait 100\npress 100 300\nwait 100\ndrag 100 300 300 300 400\nwait 200\nrelease\n"
+    "drag 50 50 60 400 100\nunplug\n";
+
 const char kTouchAndAsk[] = "wait 100\ntouch 320 240\nioctl UTP: 7 - 1\nunplug\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, PeHost,
     testing::Values(Case{"tavrin1_codes", Build::tavrin1, "", kControlCodes},
                     Case{"tavrin1_touches", Build::tavrin1, "", kTouches},
+                    Case{"tavrin1_strokes", Build::tavrin1, "", kStroke},
                     Case{"tavrin2_codes", Build::tavrin2, "", kControlCodes},
                     Case{"tavrin2_touches", Build::tavrin2, "", kTouchAndAsk},
                     Case{"x86_codes", Build::x86, "", kControlCodes},
