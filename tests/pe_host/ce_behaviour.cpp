@@ -1,5 +1,6 @@
 #include "ce_behaviour.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "host_log.h"
@@ -27,11 +28,14 @@ LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR cl
 }
 
 void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra) {
+  static std::atomic<bool> leftDown{false};
   char text[64];
   std::snprintf(text, sizeof text, "mouse_event 0x%lX %lu %lu", static_cast<unsigned long>(flags),
                 static_cast<unsigned long>(dx), static_cast<unsigned long>(dy));
   logLine("pointer", text);
   if (flags & MOUSEEVENTF_ABSOLUTE) flags |= MOUSEEVENTF_MOVE;
+  if ((flags & MOUSEEVENTF_LEFTDOWN) && leftDown.exchange(true)) flags &= ~MOUSEEVENTF_LEFTDOWN;
+  if ((flags & MOUSEEVENTF_LEFTUP) && !leftDown.exchange(false)) flags &= ~MOUSEEVENTF_LEFTUP;
   mouse_event(flags, dx, dy, data, extra);
 }
 

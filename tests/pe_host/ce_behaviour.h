@@ -8,6 +8,9 @@
 // - absolute-pointer-event: on CE every absolute mouse_event places the pointer; on the
 //   desktop only one with MOUSEEVENTF_MOVE does, so a press would land where the pointer
 //   last was.
+// - repeated-button-event: on CE a button-down event while the button is down (and an up
+//   while it is up) is no new press; the desktop makes each a new WM_LBUTTONDOWN, so the
+//   driver's two events per report would start a new stroke at every report.
 // - top-level-window-frame: on CE a top-level window has a caption and a border only when
 //   its style asks for them; the desktop gives every overlapped window both, so a program's
 //   full-screen window (Norvik's Calibration and FreeDraw, style 0) would draw below its
@@ -21,7 +24,8 @@ LONG WINAPI ceRegOpenKeyExW(HKEY root, LPCWSTR path, DWORD options, REGSAM acces
 LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR className,
                               DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
                               PHKEY key, LPDWORD disposition);
-// Traced as cesim traces it, then handed to the desktop with CE's placement.
+// Traced as cesim traces it, then handed to the desktop with CE's placement and CE's
+// button state.
 void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
 
 HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "ce_behaviour.h"
 
@@ -53,6 +54,42 @@ POINT pressedAtCentre(bool ce) {
   return at;
 }
 
+int gPresses = 0;
+
+LRESULT CALLBACK countPresses(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_LBUTTONDOWN) ++gPresses;
+  return DefWindowProcW(window, message, w, l);
+}
+
+// How many presses a window under the pointer gets from two button-down events in a row.
+int pressesOfTwoDownEvents(bool ce) {
+  WNDCLASSW type = {};
+  type.lpfnWndProc = countPresses;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"pe_host_presses";
+  RegisterClassW(&type);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, L"pe_host_presses", L"", WS_POPUP | WS_VISIBLE, 0,
+                                0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                nullptr, nullptr, type.hInstance, nullptr);
+  gPresses = 0;
+  const DWORD down = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  const DWORD up = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+  for (DWORD flags : {down, down | MOUSEEVENTF_MOVE, up}) {
+    if (ce)
+      ceMouseEvent(flags, 0x4000, 0x4000, 0, 0);
+    else
+      mouse_event(flags | MOUSEEVENTF_MOVE, 0x4000, 0x4000, 0, 0);
+  }
+  const DWORD until = GetTickCount() + 300;
+  while (GetTickCount() < until) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+  DestroyWindow(window);
+  return gPresses;
+}
+
 // Where the client area of a top-level window of style 0 at the screen's corner begins.
 POINT clientOriginOfPlainWindow(bool ce) {
   WNDCLASSW type = {};
@@ -92,6 +129,12 @@ int showDesktopDifferences() {
   std::printf("absolute-pointer-event: desktop pointer at %ld,%ld; host pointer at %ld,%ld\n",
               desktop.x, desktop.y, host.x, host.y);
   all = all && desktop.x == 0 && desktop.y == 0 && host.x > 0 && host.y > 0;
+
+  const int desktopPresses = pressesOfTwoDownEvents(false);
+  const int hostPresses = pressesOfTwoDownEvents(true);
+  std::printf("repeated-button-event: desktop %d presses; host %d presses\n", desktopPresses,
+              hostPresses);
+  all = all && desktopPresses == 2 && hostPresses == 1;
 
   const POINT framed = clientOriginOfPlainWindow(false);
   const POINT plain = clientOriginOfPlainWindow(true);

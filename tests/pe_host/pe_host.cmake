@@ -23,6 +23,7 @@ add_library(pe_host_coredll SHARED
   ${PE_HOST_DIR}/import_patch.cpp
   ${PE_HOST_DIR}/program_launcher.cpp
   ${PE_HOST_DIR}/program_session.cpp
+  ${PE_HOST_DIR}/registry_dump.cpp
   ${PE_HOST_DIR}/scenario_player.cpp
   ${PE_HOST_DIR}/stream_imports.cpp
   ${PE_HOST_DIR}/text.cpp

@@ -10,6 +10,7 @@
 #include "ce_paths.h"
 #include "device_memory.h"
 #include "host_log.h"
+#include "registry_dump.h"
 #include "scenario_player.h"
 #include "stream_imports.h"
 #include "text.h"
@@ -17,9 +18,13 @@
 
 namespace {
 
-// The lines after `run`, then the end of the run: the program ends with the device.
+std::string gHiveFile;
+
+// The lines after `run`, then the end of the run: the registry as the program left it,
+// and the program ends with the device.
 DWORD WINAPI playBesideProgram(LPVOID player) {
-  const int status = static_cast<pe_host::Player*>(player)->playUntil("");
+  int status = static_cast<pe_host::Player*>(player)->playUntil("");
+  if (!pe_host::dumpRegistry(L"Drivers", gHiveFile)) status = 2;
   ExitProcess(static_cast<UINT>(status));
 }
 
@@ -47,11 +52,10 @@ extern "C" DWORD WINAPI PeHostProgramSession(LPVOID arguments) {
   pe_host::setImageRoot(pe_host::wide(a[0]));
   if (!pe_host::openLog(a[2])) return 2;
   pe_host::setShotFolder(a[3]);
+  gHiveFile = a[2] + ".reg";
   pe_host::giveCeBehaviour(GetModuleHandleW(nullptr));
-  if (!pe_host::routeStreamDevices(GetModuleHandleW(nullptr))) {
-    std::fprintf(stderr, "pe_host: the program opens no stream device\n");
-    return 2;
-  }
+  pe_host::giveImagePaths(GetModuleHandleW(nullptr));
+  pe_host::routeStreamDevices(GetModuleHandleW(nullptr));
   pe_host::Player* player = new pe_host::Player(true);  // lives as long as the program
   if (!player->open(a[1]) || player->playUntil("run") != 0) return 2;
   HANDLE thread = CreateThread(nullptr, 0, playBesideProgram, player, 0, nullptr);

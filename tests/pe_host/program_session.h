@@ -1,7 +1,8 @@
 // Inside the program's process: the lines before `run` are played at once (keys, panel,
 // plug), the program's calls on stream devices are routed to the host, and a thread of the
 // host plays the lines after `run` beside the program, on the device clock that follows the
-// host's time, as a person at the device would.
+// host's time, as a person at the device would. At the end the program's process ends, and
+// HKEY_LOCAL_MACHINE\Drivers is written beside the trace (TRACE.reg, registry_dump.h).
 #pragma once
 
 namespace pe_host {

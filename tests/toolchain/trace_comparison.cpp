@@ -1,5 +1,6 @@
 #include "trace_comparison.h"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -60,6 +61,43 @@ std::string countsByKind(const std::vector<std::string>& lines) {
     if (!out.empty()) out += ", ";
     out += std::string(kind) + " " + std::to_string(count);
   }
+  return out;
+}
+
+std::vector<std::string> tableWrites(const std::string& trace) {
+  // "data=01 0A 01 53 50 i i v v v v 0D": report 1, 10 bytes, SOH "SP" ii vvvv CR.
+  static const std::regex write("data=01 0A 01 53 50 ((?:[0-9A-F]{2} ){6})0D");
+  std::vector<std::string> out;
+  for (std::sregex_iterator m(trace.begin(), trace.end(), write), end; m != end; ++m) {
+    std::istringstream bytes((*m)[1].str());
+    std::string text;
+    for (std::string hex; bytes >> hex;) text += static_cast<char>(std::stoi(hex, nullptr, 16));
+    if (std::stoi(text.substr(0, 2), nullptr, 16) < 0x32)
+      out.push_back(text.substr(0, 2) + " " + text.substr(2));
+  }
+  return out;
+}
+
+std::vector<std::string> canonicalHive(const std::string& text) {
+  std::vector<std::string> out;
+  std::vector<std::string> values;
+  auto endKey = [&] {
+    std::sort(values.begin(), values.end());
+    out.insert(out.end(), values.begin(), values.end());
+    values.clear();
+  };
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      endKey();
+      out.push_back(line);
+    } else {
+      values.push_back(line);
+    }
+  }
+  endKey();
   return out;
 }
 

@@ -26,4 +26,12 @@ std::string firstDifference(const std::vector<std::string>& cesim,
 // Lines per kind: "usb 30, pointer 44, debug 6, ioctl 1".
 std::string countsByKind(const std::vector<std::string>& lines);
 
+// The calibration's table writes: each "SP" to parameters 0x00..0x31 a trace shows, in order,
+// as "ii vvvv" (parameter and value in hex).
+std::vector<std::string> tableWrites(const std::string& trace);
+
+// A hive in regedit's text, each key's values in name order and without blank lines: two
+// registries with the same keys and values read the same, whatever order each keeps.
+std::vector<std::string> canonicalHive(const std::string& text);
+
 }  // namespace toolchain_test
