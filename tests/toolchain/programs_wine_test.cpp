@@ -50,13 +50,22 @@ class WineProgram : public Wine {
                    120);
   }
 
-  // The program with the host in it, on the scenario in `folder`; its exit status.
+  // The program with the host in it, on the scenario in `folder`; its exit status. Each
+  // shot is kept as PNG too.
   int wine(const fs::path& folder, const std::string& program, const std::string& scenario) {
     std::ofstream(folder / "wine.cesim") << scenario;
-    return runTo({"wine", kHost.string(), "program", windows(fs::path(CE_PE_DIR) / "image"),
-                  program, windows(folder / "wine.cesim"), windows(folder / "host-trace.txt"),
-                  windows(folder / "wine")},
-                 folder / "wine-out.txt", 180);
+    const int status =
+        runTo({"wine", kHost.string(), "program", windows(fs::path(CE_PE_DIR) / "image"), program,
+               windows(folder / "wine.cesim"), windows(folder / "host-trace.txt"),
+               windows(folder / "wine")},
+              folder / "wine-out.txt", 180);
+    for (const fs::directory_entry& file : fs::directory_iterator(folder / "wine")) {
+      ScreenShot shot;
+      if (file.path().extension() != ".bmp") continue;
+      EXPECT_TRUE(readScreenShot(file.path(), shot)) << file.path();
+      EXPECT_TRUE(writePng(shot, fs::path(file.path()).replace_extension(".png"))) << file.path();
+    }
+    return status;
   }
 };
 

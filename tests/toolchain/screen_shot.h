@@ -1,4 +1,4 @@
-// A screenshot the PE host wrote (a 24-bit BMP), read for its pixels.
+// A screenshot the PE host wrote (a 24-bit BMP), read for its pixels and written as PNG.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -15,5 +15,7 @@ struct ScreenShot {
 
 // False for a file that is not a 24-bit BMP.
 bool readScreenShot(const std::filesystem::path& file, ScreenShot& shot);
+// False when the file cannot be written.
+bool writePng(const ScreenShot& shot, const std::filesystem::path& file);
 
 }  // namespace toolchain_test
