@@ -23,8 +23,8 @@ LONG WINAPI ceRegOpenKeyExW(HKEY root, LPCWSTR path, DWORD options, REGSAM, PHKE
 LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR className,
                               DWORD options, REGSAM, LPSECURITY_ATTRIBUTES security, PHKEY key,
                               LPDWORD disposition) {
-  return RegCreateKeyExW(root, relativeToRoot(path), reserved, className, options,
-                         KEY_ALL_ACCESS, security, key, disposition);
+  return RegCreateKeyExW(root, relativeToRoot(path), reserved, className, options, KEY_ALL_ACCESS,
+                         security, key, disposition);
 }
 
 void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra) {
@@ -39,8 +39,8 @@ void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR 
   mouse_event(flags, dx, dy, data, extra);
 }
 
-HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,
-                              int x, int y, int width, int height, HWND parent, HMENU menu,
+HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x,
+                              int y, int width, int height, HWND parent, HMENU menu,
                               HINSTANCE instance, LPVOID parameter) {
   if (!(style & WS_CHILD) && (style & WS_CAPTION) != WS_CAPTION) style |= WS_POPUP;
   return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu,

@@ -28,8 +28,8 @@ LONG WINAPI ceRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR cl
 // button state.
 void WINAPI ceMouseEvent(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
 
-HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,
-                              int x, int y, int width, int height, HWND parent, HMENU menu,
+HWND WINAPI ceCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x,
+                              int y, int width, int height, HWND parent, HMENU menu,
                               HINSTANCE instance, LPVOID parameter);
 
 // The module's imports of these functions point to the CE behaviour above: the driver's

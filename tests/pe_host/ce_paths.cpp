@@ -13,9 +13,9 @@ DWORD WINAPI ceGetModuleFileNameW(HMODULE module, LPWSTR file, DWORD size) {
   WCHAR found[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(module, found, MAX_PATH);
   std::wstring path(found, length);
-  if (path.size() > gRoot.size() && CompareStringOrdinal(path.c_str(), static_cast<int>(gRoot.size()),
-                                                         gRoot.c_str(), static_cast<int>(gRoot.size()),
-                                                         TRUE) == CSTR_EQUAL &&
+  if (path.size() > gRoot.size() &&
+      CompareStringOrdinal(path.c_str(), static_cast<int>(gRoot.size()), gRoot.c_str(),
+                           static_cast<int>(gRoot.size()), TRUE) == CSTR_EQUAL &&
       path[gRoot.size()] == L'\\')
     path = path.substr(gRoot.size());
   if (size == 0) return 0;

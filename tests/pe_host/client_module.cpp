@@ -27,8 +27,8 @@ bool firstClientUnder(const std::wstring& path, ClientKey& found) {
       WCHAR dll[MAX_PATH] = {};
       DWORD type = 0;
       DWORD bytes = sizeof(dll) - sizeof(WCHAR);
-      if (RegQueryValueExW(client, L"DLL", nullptr, &type, reinterpret_cast<LPBYTE>(dll),
-                           &bytes) == ERROR_SUCCESS &&
+      if (RegQueryValueExW(client, L"DLL", nullptr, &type, reinterpret_cast<LPBYTE>(dll), &bytes) ==
+              ERROR_SUCCESS &&
           type == REG_SZ) {
         found.name.assign(name, nameLength);
         found.dll = dll;

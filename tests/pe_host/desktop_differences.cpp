@@ -23,10 +23,9 @@ LONG openedWithBackslash(bool ce) {
 // A value written through a key created with no access asked for, as Ordane creates its own.
 LONG writtenWithoutAccess(bool ce) {
   HKEY key;
-  LONG rc = ce ? ceRegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key,
-                                   nullptr)
-               : RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key,
-                                 nullptr);
+  LONG rc =
+      ce ? ceRegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key, nullptr)
+         : RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
   if (rc != ERROR_SUCCESS) return rc;
   const DWORD value = 1;
   rc = RegSetValueExW(key, L"Check", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
@@ -68,8 +67,8 @@ int pressesOfTwoDownEvents(bool ce) {
   type.hInstance = GetModuleHandleW(nullptr);
   type.lpszClassName = L"pe_host_presses";
   RegisterClassW(&type);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, L"pe_host_presses", L"", WS_POPUP | WS_VISIBLE, 0,
-                                0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, L"pe_host_presses", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                 nullptr, nullptr, type.hInstance, nullptr);
   gPresses = 0;
   const DWORD down = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
@@ -99,8 +98,8 @@ POINT clientOriginOfPlainWindow(bool ce) {
   RegisterClassW(&type);
   HWND window = ce ? ceCreateWindowExW(0, L"pe_host_check", L"", 0, 0, 0, 200, 100, nullptr,
                                        nullptr, type.hInstance, nullptr)
-                   : CreateWindowExW(0, L"pe_host_check", L"", 0, 0, 0, 200, 100, nullptr,
-                                     nullptr, type.hInstance, nullptr);
+                   : CreateWindowExW(0, L"pe_host_check", L"", 0, 0, 0, 200, 100, nullptr, nullptr,
+                                     type.hInstance, nullptr);
   POINT origin = {-1, -1};
   if (window != nullptr) {
     origin.x = origin.y = 0;
@@ -138,8 +137,9 @@ int showDesktopDifferences() {
 
   const POINT framed = clientOriginOfPlainWindow(false);
   const POINT plain = clientOriginOfPlainWindow(true);
-  std::printf("top-level-window-frame: desktop client area at %ld,%ld; host client area at %ld,%ld\n",
-              framed.x, framed.y, plain.x, plain.y);
+  std::printf(
+      "top-level-window-frame: desktop client area at %ld,%ld; host client area at %ld,%ld\n",
+      framed.x, framed.y, plain.x, plain.y);
   all = all && framed.y > 0 && plain.x == 0 && plain.y == 0;
   std::fflush(stdout);
   return all ? 0 : 1;

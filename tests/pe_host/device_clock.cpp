@@ -17,10 +17,10 @@ struct State {
   std::mutex lock;
   std::condition_variable changed;
   int64_t now = 0;
-  uint64_t generation = 0;   // bumped by every notify
-  bool playerHolds = true;   // the player has the processor
-  int running = 0;           // service threads on the processor
-  int starting = 0;          // service threads made, not yet on the processor
+  uint64_t generation = 0;  // bumped by every notify
+  bool playerHolds = true;  // the player has the processor
+  int running = 0;          // service threads on the processor
+  int starting = 0;         // service threads made, not yet on the processor
   struct Parked {
     uint64_t generation;  // of the notifies, when it parked
     uint64_t order;       // when it began to wait, among every wait
@@ -124,7 +124,8 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   auto& s = state();
   std::unique_lock<std::mutex> held(s.lock);
   // Read under the caller's lock, which every notifier holds: no notify is missed.
-  auto parked = s.parked.emplace(deadlineUs, pe_host::clock::State::Parked{s.generation, s.waits++});
+  auto parked =
+      s.parked.emplace(deadlineUs, pe_host::clock::State::Parked{s.generation, s.waits++});
   pe_host::clock::leaveProcessor();
   lock.unlock();
   s.changed.wait(held, [&] {

@@ -36,9 +36,8 @@ bool runThere(HANDLE process, LPTHREAD_START_ROUTINE routine, const void* argume
 
 }  // namespace
 
-int launchProgram(const std::string& image, const std::string& program,
-                  const std::string& scenario, const std::string& trace,
-                  const std::string& shots) {
+int launchProgram(const std::string& image, const std::string& program, const std::string& scenario,
+                  const std::string& trace, const std::string& shots) {
   setImageRoot(wide(image));
   std::wstring file = hostPath(wide(program));
   STARTUPINFOW startup = {};
@@ -61,14 +60,16 @@ int launchProgram(const std::string& image, const std::string& program,
     return refuse("the host's coredll.dll does not load into " + program, started.hProcess);
 
   // Its session entry lies at the same offset from the library's base there as here.
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(PeHostProgramSession)) -
-                           reinterpret_cast<uintptr_t>(host);
+  const uintptr_t offset =
+      reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(PeHostProgramSession)) -
+      reinterpret_cast<uintptr_t>(host);
   LPTHREAD_START_ROUTINE session =
       reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<uintptr_t>(loaded) + offset);
   ProgramArguments arguments = {};
   size_t at = 0;
   for (const std::string* text : {&image, &scenario, &trace, &shots}) {
-    if (at + text->size() + 1 > sizeof arguments.text) return refuse("paths too long", started.hProcess);
+    if (at + text->size() + 1 > sizeof arguments.text)
+      return refuse("paths too long", started.hProcess);
     std::memcpy(arguments.text + at, text->c_str(), text->size() + 1);
     at += text->size() + 1;
   }

@@ -7,8 +7,7 @@
 namespace pe_host {
 
 // The program's exit status, or 2 with the reason on standard error.
-int launchProgram(const std::string& image, const std::string& program,
-                  const std::string& scenario, const std::string& trace,
-                  const std::string& shots);
+int launchProgram(const std::string& image, const std::string& program, const std::string& scenario,
+                  const std::string& trace, const std::string& shots);
 
 }  // namespace pe_host

@@ -35,7 +35,6 @@ constexpr long kDragStepMs = 5;
 // The count DeviceIoControl leaves alone on some paths shows as "untouched", as in cesim.
 constexpr DWORD kUntouched = 0xA5A5A5A5;
 
-
 }  // namespace
 
 // Words, a quoted one with its blanks (quotes dropped).
@@ -165,7 +164,8 @@ void Player::reg(const std::vector<std::string>& w) {
     }
   }
   RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) throw BadLine("the value cannot be written (error " + std::to_string(rc) + ")");
+  if (rc != ERROR_SUCCESS)
+    throw BadLine("the value cannot be written (error " + std::to_string(rc) + ")");
 }
 
 void Player::regDelete(const std::vector<std::string>& w) {
@@ -218,15 +218,16 @@ void Player::ioctl(const std::vector<std::string>& w) {
   }
   DWORD bytes = kUntouched;
   SetLastError(0);
-  const BOOL ret = streamIoControl(handle, code, in.empty() ? nullptr : in.data(),
-                                   static_cast<DWORD>(in.size()), out.empty() ? nullptr : out.data(),
-                                   static_cast<DWORD>(out.size()), &bytes);
+  const BOOL ret =
+      streamIoControl(handle, code, in.empty() ? nullptr : in.data(), static_cast<DWORD>(in.size()),
+                      out.empty() ? nullptr : out.data(), static_cast<DWORD>(out.size()), &bytes);
   const DWORD error = GetLastError();
   closeStreamDevice(handle);
-  logLine("ioctl", device + " code=" + std::to_string(code) + " in=" + packedHex(in.data(), in.size()) +
-                       " ret=" + std::to_string(ret) +
+  logLine("ioctl", device + " code=" + std::to_string(code) +
+                       " in=" + packedHex(in.data(), in.size()) + " ret=" + std::to_string(ret) +
                        " bytes=" + (bytes == kUntouched ? "untouched" : std::to_string(bytes)) +
-                       " out=" + packedHex(out.data(), out.size()) + " error=" + std::to_string(error));
+                       " out=" + packedHex(out.data(), out.size()) +
+                       " error=" + std::to_string(error));
 }
 
 void Player::pen(const std::string& verb, const std::vector<std::string>& w) {

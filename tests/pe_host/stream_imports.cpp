@@ -30,7 +30,8 @@ HANDLE WINAPI deviceCreateFileW(LPCWSTR name, DWORD access, DWORD share,
 
 BOOL WINAPI deviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inLength, LPVOID out,
                             DWORD outLength, LPDWORD bytes, LPOVERLAPPED overlapped) {
-  if (isStreamDevice(device)) return streamIoControl(device, code, in, inLength, out, outLength, bytes);
+  if (isStreamDevice(device))
+    return streamIoControl(device, code, in, inLength, out, outLength, bytes);
   return DeviceIoControl(device, code, in, inLength, out, outLength, bytes, overlapped);
 }
 

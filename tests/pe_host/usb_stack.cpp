@@ -160,7 +160,8 @@ struct UsbStack::Impl {
       transfer->routineThread = std::this_thread::get_id();
     }
     const CheckedResult result = callTransferRoutine(transfer->routine, transfer->parameter);
-    if (result.popped != 4) logMisfit("completion routine", reinterpret_cast<void*>(transfer->routine), result.popped, 4);
+    if (result.popped != 4)
+      logMisfit("completion routine", reinterpret_cast<void*>(transfer->routine), result.popped, 4);
     std::lock_guard<std::mutex> hold(lock);
     transfer->routineRunning = false;
     changed.notify_all();
@@ -245,7 +246,8 @@ struct UsbStack::Impl {
                               static_cast<uint8_t>(setup.wIndex >> 8),
                               static_cast<uint8_t>(setup.wLength & 0xFF),
                               static_cast<uint8_t>(setup.wLength >> 8)};
-    std::string line = "setup=" + spacedHex(bytes, 8) + " data=" + spacedHex(data.data(), data.size());
+    std::string line =
+        "setup=" + spacedHex(bytes, 8) + " data=" + spacedHex(data.data(), data.size());
     if (status == Status::stall) line += " status=stall";
     if (status == Status::noResponse) line += " status=error";
     return line;
@@ -263,8 +265,7 @@ struct UsbStack::Impl {
 
   bool enumerate() {
     std::vector<uint8_t> deviceDescriptor;
-    if (enumerationRequest({0x80, kGetDescriptor, 0x0100, 0, 18}, deviceDescriptor) !=
-            Status::ok ||
+    if (enumerationRequest({0x80, kGetDescriptor, 0x0100, 0, 18}, deviceDescriptor) != Status::ok ||
         deviceDescriptor.size() < 2) {
       logLine("usb", "plug failed: no device descriptor");
       return false;
@@ -274,8 +275,7 @@ struct UsbStack::Impl {
         configuration.size() >= 4) {
       const uint16_t total = static_cast<uint16_t>(configuration[2] | configuration[3] << 8);
       if (total > configuration.size() &&
-          enumerationRequest({0x80, kGetDescriptor, 0x0200, 0, total}, configuration) !=
-              Status::ok)
+          enumerationRequest({0x80, kGetDescriptor, 0x0200, 0, total}, configuration) != Status::ok)
         configuration.clear();
     }
     resetDeviceMemory();
@@ -298,17 +298,18 @@ struct UsbStack::Impl {
     const USB_DEVICE_DESCRIPTOR& d = record->Descriptor;
     ClientKey client;
     if (!findClient(d.idVendor, d.idProduct, d.bcdDevice, client)) {
-      logLine("usb", "no client for " + std::to_string(d.idVendor) + "_" +
-                         std::to_string(d.idProduct));
+      logLine("usb",
+              "no client for " + std::to_string(d.idVendor) + "_" + std::to_string(d.idProduct));
       return;
     }
     HMODULE module = loadClientModule(client.dll);
     if (module == nullptr) {
-      logLine("usb", "load failed " + utf8(client.dll) + " error=" + std::to_string(GetLastError()));
+      logLine("usb",
+              "load failed " + utf8(client.dll) + " error=" + std::to_string(GetLastError()));
       return;
     }
-    AttachEntry entry =
-        reinterpret_cast<AttachEntry>(reinterpret_cast<void*>(GetProcAddress(module, "USBDeviceAttach")));
+    AttachEntry entry = reinterpret_cast<AttachEntry>(
+        reinterpret_cast<void*>(GetProcAddress(module, "USBDeviceAttach")));
     const size_t slash = client.dll.find_last_of(L"\\/");
     clientFile = utf8(slash == std::wstring::npos ? client.dll : client.dll.substr(slash + 1));
     if (entry == nullptr) {
@@ -358,8 +359,8 @@ struct UsbStack::Impl {
     }
     if (routine == nullptr) return;
     const CheckedResult result = callNotifyRoutine(routine, parameter, USB_CLOSE_DEVICE);
-    if (result.popped != 24) logMisfit("notification routine", reinterpret_cast<void*>(routine),
-                                       result.popped, 24);
+    if (result.popped != 24)
+      logMisfit("notification routine", reinterpret_cast<void*>(routine), result.popped, 24);
     logLine("usb", "detach " + clientFile + " notified=" + (result.value ? "1" : "0"));
   }
 
@@ -503,7 +504,8 @@ BOOL closePipe(USB_PIPE pipe) {
   s.pipes.erase(it);
   const auto pending = s.active;
   for (const auto& transfer : pending)
-    if (transfer->pipe == reinterpret_cast<uintptr_t>(pipe)) s.complete(transfer, 0, USB_CANCELED_ERROR);
+    if (transfer->pipe == reinterpret_cast<uintptr_t>(pipe))
+      s.complete(transfer, 0, USB_CANCELED_ERROR);
   return TRUE;
 }
 

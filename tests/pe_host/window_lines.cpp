@@ -23,8 +23,8 @@ constexpr COLORREF kRedDisc = RGB(255, 0, 0);
 constexpr COLORREF kFinished = RGB(255, 255, 0);
 
 // The nine targets in Norvik's measuring order, in 1/2048 of the screen.
-const int kTargets[9][2] = {{102, 1946},  {1024, 1946}, {1946, 1946}, {1946, 1024}, {1024, 1024},
-                            {102, 1024},  {102, 102},   {1024, 102},  {1946, 102}};
+const int kTargets[9][2] = {{102, 1946}, {1024, 1946}, {1946, 1946}, {1946, 1024}, {1024, 1024},
+                            {102, 1024}, {102, 102},   {1024, 102},  {1946, 102}};
 
 std::string gShotFolder;
 
@@ -118,8 +118,8 @@ void calibrate(Player& player, long heldMs) {
   for (int i = 0; i < 9; ++i) {
     const int px = (player.screenWidth() * kTargets[i][0]) >> 11;
     const int py = (player.screenHeight() * kTargets[i][1]) >> 11;
-    const std::string name = "target " + std::to_string(i) + " at " + std::to_string(px) + "," +
-                             std::to_string(py);
+    const std::string name =
+        "target " + std::to_string(i) + " at " + std::to_string(px) + "," + std::to_string(py);
     COLORREF disc = 0;
     if (!waitUntil(player, kTargetUpMs, [&] {
           disc = pixel(px + kDiscOffset, py + kDiscOffset);
@@ -160,7 +160,8 @@ void shot(const std::string& file) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&header), sizeof header);
   out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(row * static_cast<DWORD>(h)));
+  out.write(static_cast<const char*>(bits),
+            static_cast<std::streamsize>(row * static_cast<DWORD>(h)));
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);

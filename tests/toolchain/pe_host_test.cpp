@@ -42,9 +42,10 @@ std::string driverKeys(Build build) {
                           id.ids + "\\Default\\Default\\UTPSTRM ";
   const std::string dll = build == Build::tavrin2 ? "\\Storage Card\\Setup\\2\\TAVRIN2.dll"
                                                   : "\\Storage Card\\Setup\\1\\TAVRIN1.dll";
-  return key + "DLL \"" + dll + "\"\n" + key + "Prefix \"UTP\"\n" + key + "Index dword:" +
-         (build == Build::tavrin2 ? "2" : "1") + "\n" + key + "Rotation dword:0\n" + key +
-         "ReportMode dword:0\n" + key + "HIDMode dword:2\n" + key + "EnableRight dword:1\n";
+  return key + "DLL \"" + dll + "\"\n" + key + "Prefix \"UTP\"\n" + key +
+         "Index dword:" + (build == Build::tavrin2 ? "2" : "1") + "\n" + key +
+         "Rotation dword:0\n" + key + "ReportMode dword:0\n" + key + "HIDMode dword:2\n" + key +
+         "EnableRight dword:1\n";
 }
 
 // The image each side runs: the x86 copy of 7643/1 in place of TAVRIN1.dll.
@@ -82,8 +83,8 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   const fs::path work = dir() / "pe-host" / c.name;
   fs::create_directories(work);
   const Identity id = identity(c.build);
-  const std::string scenario = driverKeys(c.build) + id.plug + c.faults + "\n" +
-                               replaced(c.lines, "UTP:", id.device);
+  const std::string scenario =
+      driverKeys(c.build) + id.plug + c.faults + "\n" + replaced(c.lines, "UTP:", id.device);
   std::ofstream(work / "scenario.cesim") << scenario;
 
   const int cesim = spawn(CESIM_PATH,
@@ -100,8 +101,8 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   const std::vector<std::string> got = comparedLines(readFile(work / "host-trace.txt"));
   std::ofstream(work / "counts.txt") << countsByKind(got) << "\n";
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(firstDifference(expected, got), "") << "cesim: " << countsByKind(expected)
-                                                 << "\nhost:  " << countsByKind(got);
+  EXPECT_EQ(firstDifference(expected, got), "")
+      << "cesim: " << countsByKind(expected) << "\nhost:  " << countsByKind(got);
   // The host's own unplug after the scenario: the detach, then the unload left nothing.
   EXPECT_NE(readFile(work / "host-trace.txt")
                 .find("end:unload\tstream devices active 0, threads left beyond the host's own 0"),
@@ -134,16 +135,17 @@ const char kStroke[] =
 
 const char kTouchAndAsk[] = "wait 100\ntouch 320 240\nioctl UTP: 7 - 1\nunplug\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, PeHost,
-    testing::Values(Case{"tavrin1_codes", Build::tavrin1, "", kControlCodes},
-                    Case{"tavrin1_touches", Build::tavrin1, "", kTouches},
-                    Case{"tavrin1_strokes", Build::tavrin1, "", kStroke},
-                    Case{"tavrin2_codes", Build::tavrin2, "", kControlCodes},
-                    Case{"tavrin2_touches", Build::tavrin2, "", kTouchAndAsk},
-                    Case{"x86_codes", Build::x86, "", kControlCodes},
-                    Case{"x86_touches", Build::x86, "", kTouches}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, PeHost,
+                         testing::Values(Case{"tavrin1_codes", Build::tavrin1, "", kControlCodes},
+                                         Case{"tavrin1_touches", Build::tavrin1, "", kTouches},
+                                         Case{"tavrin1_strokes", Build::tavrin1, "", kStroke},
+                                         Case{"tavrin2_codes", Build::tavrin2, "", kControlCodes},
+                                         Case{"tavrin2_touches", Build::tavrin2, "", kTouchAndAsk},
+                                         Case{"x86_codes", Build::x86, "", kControlCodes},
+                                         Case{"x86_touches", Build::x86, "", kTouches}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, PeHost,
@@ -167,8 +169,10 @@ std::set<std::string> listedBehaviours() {
   std::set<std::string> names;
   bool inSection = false;
   for (std::string line; std::getline(in, line);) {
-    if (line == "[behaviour]") inSection = true;
-    else if (inSection && !line.empty() && line[0] != '#') names.insert(line);
+    if (line == "[behaviour]")
+      inSection = true;
+    else if (inSection && !line.empty() && line[0] != '#')
+      names.insert(line);
   }
   return names;
 }

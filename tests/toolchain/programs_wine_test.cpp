@@ -42,8 +42,9 @@ class WineProgram : public Wine {
   int cesim(const fs::path& folder, const std::string& scenario, const std::string& name,
             std::vector<std::string> more = {}) {
     std::ofstream(folder / name) << scenario;
-    std::vector<std::string> args{"--screen", kScreen, "--out", (folder / "cesim").string(),
-                                  "--trace", (folder / "cesim-trace.txt").string()};
+    std::vector<std::string> args{"--screen", kScreen,
+                                  "--out",    (folder / "cesim").string(),
+                                  "--trace",  (folder / "cesim-trace.txt").string()};
     args.insert(args.end(), more.begin(), more.end());
     args.push_back((folder / name).string());
     return waitFor(spawn(CESIM_PATH, args, folder / "cesim-out.txt", folder / "cesim-err.txt"),
@@ -71,11 +72,12 @@ class WineProgram : public Wine {
 
 TEST_F(WineProgram, NorvikCalibratesAsInCesim) {
   const fs::path folder = work("calibration");
-  const std::string scenario = kNorvikStarted +
-                               "shot 04_norvik.png\nclick 9 points Linearization\n"
-                               "wait-for Calibration\nwait 300\nshot 05_calibration_first_target.png\n"
-                               "calibrate\nshot 06_calibration_done.png\nclick Save\n"
-                               "wait-gone Calibration\nwait 300\n";
+  const std::string scenario =
+      kNorvikStarted +
+      "shot 04_norvik.png\nclick 9 points Linearization\n"
+      "wait-for Calibration\nwait 300\nshot 05_calibration_first_target.png\n"
+      "calibrate\nshot 06_calibration_done.png\nclick Save\n"
+      "wait-gone Calibration\nwait 300\n";
   ASSERT_EQ(cesim(folder, scenario, "cesim.cesim"), 0) << readFile(folder / "cesim-err.txt");
   ASSERT_EQ(wine(folder, "\\Storage Card\\Setup\\Norvik.exe", scenario), 0)
       << readFile(folder / "wine-out.txt.err");

@@ -46,8 +46,7 @@ std::string firstDifference(const std::vector<std::string>& cesim,
   for (size_t i = 0; i < std::max(cesim.size(), host.size()); ++i) {
     const std::string a = i < cesim.size() ? cesim[i] : "(no more lines)";
     const std::string b = i < host.size() ? host[i] : "(no more lines)";
-    if (a != b)
-      return "line " + std::to_string(i + 1) + ":\n  cesim: " + a + "\n  host:  " + b;
+    if (a != b) return "line " + std::to_string(i + 1) + ":\n  cesim: " + a + "\n  host:  " + b;
   }
   return "";
 }

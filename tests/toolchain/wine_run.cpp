@@ -61,7 +61,8 @@ void endOnSignal(int signal) {
 
 void keepEnvironmentForSignals() {
   for (const char* name : {"PATH", "HOME"})
-    if (const char* value = getenv(name)) gEnvironmentText.push_back(std::string(name) + "=" + value);
+    if (const char* value = getenv(name))
+      gEnvironmentText.push_back(std::string(name) + "=" + value);
   for (const auto& [name, value] : gEnvironment) gEnvironmentText.push_back(name + "=" + value);
   for (std::string& text : gEnvironmentText) gEnvironmentPointers.push_back(text.data());
   gEnvironmentPointers.push_back(nullptr);
@@ -114,8 +115,7 @@ int Wine::start(const std::vector<std::string>& command) {
 }
 
 int Wine::runTo(const std::vector<std::string>& command, const fs::path& out, double seconds) {
-  return waitFor(spawn("/usr/bin/env", command, out, out.string() + ".err", gEnvironment),
-                 seconds);
+  return waitFor(spawn("/usr/bin/env", command, out, out.string() + ".err", gEnvironment), seconds);
 }
 
 std::string Wine::windows(const fs::path& path) {
