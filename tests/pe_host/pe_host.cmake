@@ -27,6 +27,7 @@ add_library(pe_host_coredll SHARED
   ${PE_HOST_DIR}/scenario_player.cpp
   ${PE_HOST_DIR}/stream_imports.cpp
   ${PE_HOST_DIR}/text.cpp
+  ${PE_HOST_DIR}/usb_function_table.cpp
   ${PE_HOST_DIR}/usb_stack.cpp
   ${PE_HOST_DIR}/window_lines.cpp
   ${PE_HOST_DEVICE_SOURCES}
