@@ -70,12 +70,15 @@ class WineProgram : public Wine {
   }
 };
 
+// With a second client at once: while Norvik reads the controller's raw samples every 20 ms,
+// another client of UTP1: asks for parameter 0x38 (13, then 14) and gets its own reply.
 TEST_F(WineProgram, NorvikCalibratesAsInCesim) {
   const fs::path folder = work("calibration");
   const std::string scenario =
       kNorvikStarted +
       "shot 04_norvik.png\nclick 9 points Linearization\n"
       "wait-for Calibration\nwait 300\nshot 05_calibration_first_target.png\n"
+      "ioctl UTP1: 13 010601475033380D 1\nioctl UTP1: 14 - 12\n"
       "calibrate\nshot 06_calibration_done.png\nclick Save\n"
       "wait-gone Calibration\nwait 300\n";
   ASSERT_EQ(cesim(folder, scenario, "cesim.cesim"), 0) << readFile(folder / "cesim-err.txt");
@@ -93,6 +96,15 @@ TEST_F(WineProgram, NorvikCalibratesAsInCesim) {
           << (i < got.size() ? got[i].substr(3) : "----") << "\n";
   ASSERT_EQ(expected.size(), 50u);
   EXPECT_EQ(got, expected) << "side by side in " << folder / "calibration-values.txt";
+  // The other client's exchange, as in cesim.
+  std::vector<std::string> asked, answered;
+  for (const std::string& line : comparedLines(readFile(folder / "cesim-trace.txt")))
+    if (line.rfind("ioctl", 0) == 0) asked.push_back(line);
+  for (const std::string& line : comparedLines(hostTrace))
+    if (line.rfind("ioctl", 0) == 0) answered.push_back(line);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].find("bytes=6 out=01303030310D"), std::string::npos) << asked[1];
+  EXPECT_EQ(answered, asked);
   // Save: "PL" after the table.
   const size_t lastWrite = hostTrace.rfind("data=01 0A 01 53 50 33 31");
   ASSERT_NE(lastWrite, std::string::npos);
