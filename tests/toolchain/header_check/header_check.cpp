@@ -85,7 +85,8 @@ RealHeaders realHeaders(const Options& o) {
   return real;
 }
 
-// "# reason" lines, then the names they are the reason for, one a line.
+// "# reason" lines, then the names they are the reason for, one a line; the section
+// [behaviour] after them is not about declarations (the Wine check reads it).
 std::map<std::string, std::string> differences(const fs::path& file,
                                                std::vector<std::string>& problems) {
   std::ifstream in(file);
@@ -93,7 +94,7 @@ std::map<std::string, std::string> differences(const fs::path& file,
   std::map<std::string, std::string> listed;
   std::string reason, line;
   int number = 0;
-  while (std::getline(in, line)) {
+  while (std::getline(in, line) && line != "[behaviour]") {
     ++number;
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) {
