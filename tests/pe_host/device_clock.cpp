@@ -5,10 +5,13 @@
 #include <ce/scheduler.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace pe_host::clock {
 namespace {
@@ -170,6 +173,16 @@ ServiceThread::ServiceThread(std::string, int, std::function<void()> body)
     std::lock_guard<std::mutex> held(state().lock);
     pe_host::clock::leaveProcessor();
   });
+}
+
+// Every service thread runs on its own host thread here, so a resume step, which only saves a
+// hand-over, is never taken.
+ServiceThread::ServiceThread(std::string name, int priority, std::function<void()> body, Resume)
+    : ServiceThread(std::move(name), priority, std::move(body)) {}
+
+bool Condition::park(std::unique_lock<std::mutex>&, int64_t, WaitLabel) {
+  std::fputs("pe_host: a resume step ran, but the host takes none\n", stderr);
+  std::abort();
 }
 
 ServiceThread::~ServiceThread() {

@@ -4,6 +4,9 @@
 # ${CMAKE_BINARY_DIR}/pe_host.
 set(PE_HOST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PE_HOST_OUT ${CMAKE_BINARY_DIR}/pe_host)
+# Test code, not a deliverable: the host code's language, exceptions and RTTI included, given
+# after the deliverables' flags so that they win.
+set(PE_HOST_FLAGS ${CE_HOST_CODE_FLAGS} -fexceptions -frtti)
 file(GLOB PE_HOST_DEVICE_SOURCES ${CE_ROOT}/device/*.cpp)
 
 add_library(pe_host_coredll SHARED
@@ -38,7 +41,9 @@ set_target_properties(pe_host_coredll PROPERTIES PREFIX "" OUTPUT_NAME coredll
 target_include_directories(pe_host_coredll PRIVATE ${CE_ROOT}/device/include ${CE_ROOT}/device
   ${CE_ROOT}/platform/host)
 target_link_options(pe_host_coredll PRIVATE -Wl,--kill-at)
+target_compile_options(pe_host_coredll PRIVATE ${PE_HOST_FLAGS})
 
 add_executable(pe_host ${PE_HOST_DIR}/pe_host_main.cpp)
 set_target_properties(pe_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PE_HOST_OUT})
 target_link_libraries(pe_host PRIVATE pe_host_coredll)
+target_compile_options(pe_host PRIVATE ${PE_HOST_FLAGS})
