@@ -12,20 +12,20 @@
 #include <ce/entrance.h>
 #include <ce/scheduler.h>
 
+#include "command_line/options.h"
+#include "command_line/output_paths.h"
+#include "interactive/console.h"
+#include "interactive/desktop_window.h"
+#include "interactive/window_person.h"
+#include "lines/runner.h"
+#include "lines/script_check.h"
 #include "lines/trace_watch.h"
 #include "machine/device_power.h"
 #include "machine/stop_signals.h"
-#include "options.h"
-#include "output_paths.h"
-#include "person/console.h"
-#include "person/desktop_window.h"
 #include "person/recording_start.h"
 #include "person/session_recorder.h"
-#include "person/window_person.h"
-#include "runner.h"
 #include "script/scenario_file.h"
 #include "script/scenario_parser.h"
-#include "script/script_check.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include <ce/entrance.h>
 
-#include "report/accuracy_result.h"
+#include "command_line/output_paths.h"
+#include "lines/trace_watch.h"
 #include "machine/controller.h"
 #include "person/person_pen.h"
 #include "person/terminal.h"
-#include "lines/trace_watch.h"
-#include "output_paths.h"
+#include "report/accuracy_result.h"
 
 namespace ce::cesim {
 
