@@ -1,8 +1,8 @@
 // One handler per scenario command; each does what its line says or tells what went wrong.
 #pragma once
-#include "lines/outcome.h"
+#include "lines/session.h"
+#include "script/outcome.h"
 #include "script/scenario_script.h"
-#include "session.h"
 
 namespace ce::cesim {
 

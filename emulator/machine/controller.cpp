@@ -7,8 +7,6 @@
 #include <ce/screen.h>
 #include <ce/usb_host.h>
 
-#include "lines/failure_hints.h"
-
 namespace ce::cesim {
 namespace {
 
@@ -18,15 +16,6 @@ constexpr uint32_t kPlugSettleMs = 20000;
 constexpr uint64_t kPanelSeed = 1;  // the same noise at every run
 
 }  // namespace
-
-std::string faultProblem(const std::vector<std::string>& faults) {
-  ce::device::Faults parsed;
-  std::string error;
-  for (const std::string& fault : faults) {
-    if (!ce::device::parseFault(fault, parsed, error)) return error + unknownFaultHint(fault);
-  }
-  return {};
-}
 
 std::string panelProblem(const std::string& profile) {
   if (ce::device::panelProfile(profile)) return {};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lines/outcome.h"
+#include "script/outcome.h"
 
 namespace ce::device {
 class TouchController;
@@ -27,9 +27,8 @@ struct PanelChoice {
 // Parameters 0x00..0x31: the linearization table a calibration writes.
 using TableParameters = std::array<uint16_t, 50>;
 
-// What the device model finds wrong with a plug line's faults or a panel line's profile
-// (empty when nothing), so a bad line stops the scenario before it runs.
-std::string faultProblem(const std::vector<std::string>& faults);
+// What the device model finds wrong with a panel line's profile (empty when nothing), so a
+// bad line stops the scenario before it runs.
 std::string panelProblem(const std::string& profile);
 
 struct PlugRequest {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "command_line/options.h"
 #include "machine/state_folder.h"
 #include "machine/trace_file.h"
 

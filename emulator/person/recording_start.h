@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
-#include "output_paths.h"
+#include "command_line/options.h"
+#include "command_line/output_paths.h"
 #include "person/session_recorder.h"
 
 namespace ce::cesim {

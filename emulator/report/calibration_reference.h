@@ -5,7 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "session.h"
+#include "machine/controller.h"
+#include "report/accuracy_result.h"
 
 namespace ce::cesim {
 

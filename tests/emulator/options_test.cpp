@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "options.h"
+#include "command_line/options.h"
 
 namespace ce::cesim {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "output_paths.h"
+#include "command_line/output_paths.h"
 
 namespace ce::cesim {
 namespace {

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "session.h"
+#include "machine/controller.h"
+#include "report/accuracy_result.h"
 
 namespace ce::cesim {
 

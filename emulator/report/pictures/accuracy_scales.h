@@ -2,8 +2,8 @@
 // times the lines magnify the errors, the colours of the errors, and the error the legend
 // draws as a sample line.
 #pragma once
+#include "report/accuracy_result.h"
 #include "report/pictures/error_colours.h"
-#include "session.h"
 
 namespace ce::cesim {
 

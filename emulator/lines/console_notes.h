@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
+#include "lines/session.h"
 #include "script/scenario_script.h"
-#include "session.h"
 
 namespace ce::cesim {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "person/window_person.h"
-#include "session.h"
+#include "interactive/window_person.h"
+#include "lines/session.h"
 
 namespace ce::cesim {
 

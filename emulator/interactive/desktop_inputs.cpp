@@ -1,8 +1,8 @@
-#include "person/desktop_inputs.h"
+#include "interactive/desktop_inputs.h"
 
 #include <algorithm>
 
-#include "person/desktop_keys.h"
+#include "interactive/desktop_keys.h"
 
 namespace ce::cesim {
 

@@ -1,4 +1,4 @@
-#include "person/window_person.h"
+#include "interactive/window_person.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <ce/utf8.h>
 #include <ce/windows_host.h>
 
+#include "lines/runner.h"
 #include "person/session_recorder.h"
-#include "runner.h"
 #include "script/window_input_text.h"
 
 namespace ce::cesim {

@@ -1,4 +1,4 @@
-#include "output_paths.h"
+#include "command_line/output_paths.h"
 
 #include <ce/file_paths.h>
 

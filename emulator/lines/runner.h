@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-#include "lines/outcome.h"
+#include "lines/session.h"
+#include "script/outcome.h"
 #include "script/scenario_script.h"
-#include "session.h"
 
 namespace ce::cesim {
 

@@ -1,4 +1,4 @@
-#include "person/console_notes.h"
+#include "lines/console_notes.h"
 
 #include <ce/usb_host.h>
 #include <ce/utf8.h>

@@ -1,13 +1,26 @@
-#include "script/script_check.h"
+#include "lines/script_check.h"
 
 #include <variant>
 
+#include <device/faults.h>
+
+#include "lines/failure_hints.h"
 #include "machine/controller.h"
 
 namespace ce::cesim {
 namespace {
 
 namespace sc = ce::scenario;
+
+// What the device model finds wrong with a plug line's faults (empty when nothing).
+std::string faultProblem(const std::vector<std::string>& faults) {
+  ce::device::Faults parsed;
+  std::string error;
+  for (const std::string& fault : faults) {
+    if (!ce::device::parseFault(fault, parsed, error)) return error + unknownFaultHint(fault);
+  }
+  return {};
+}
 
 template <class... F>
 struct Overloaded : F... {

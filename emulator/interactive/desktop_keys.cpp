@@ -1,4 +1,4 @@
-#include "person/desktop_keys.h"
+#include "interactive/desktop_keys.h"
 
 #include <SDL.h>
 #include <windows.h>

@@ -1,12 +1,12 @@
-#include "runner.h"
+#include "lines/runner.h"
 
 #include <cstdio>
 
 #include <ce/scheduler.h>
 #include <ce/trace.h>
 
+#include "lines/console_notes.h"
 #include "lines/line_handlers.h"
-#include "person/console_notes.h"
 #include "person/session_recorder.h"
 
 namespace ce::cesim {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "command_line/options.h"
 #include "script/scenario_script.h"
 
 namespace ce::cesim {

@@ -5,49 +5,19 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <ce/entrance.h>
 
-#include "report/accuracy_stats.h"
-#include "report/affine_fit.h"
+#include "command_line/output_paths.h"
+#include "lines/trace_watch.h"
 #include "machine/controller.h"
 #include "person/person_pen.h"
 #include "person/terminal.h"
-#include "lines/trace_watch.h"
-#include "output_paths.h"
+#include "report/accuracy_result.h"
 
 namespace ce::cesim {
-
-struct AccuracyPoint {
-  int px = 0, py = 0;  // the pen's pixel
-  Point2 landed;       // the mean pointer position while the pen was down, in pixels
-  double error = 0;    // how far it lies from the pixel's centre
-};
-
-// What an affine fit of the same nine calibration readings would have left at the same
-// pen positions.
-struct AffineReference {
-  AffineMap map;
-  std::vector<AccuracyPoint> points;  // the result's pens, landed through the map
-  AccuracyStats stats;
-};
-
-struct AccuracyResult {
-  int grid = 0;  // N of the N x N grid
-  std::vector<AccuracyPoint> points;
-  AccuracyStats stats;
-  std::optional<AffineReference> reference;  // only with a table written
-  // How many touches landed on which windows, when any did; the first line the count.
-  std::vector<std::string> touchedWindows;
-};
-
-// How the report and its pictures name a result.
-inline std::string measurementName(const AccuracyResult& a) {
-  return a.reference ? "after calibration" : "before calibration (no table)";
-}
 
 class SessionRecorder;
 

@@ -1,4 +1,4 @@
-#include "person/desktop_window.h"
+#include "interactive/desktop_window.h"
 
 #include <SDL.h>
 
@@ -8,8 +8,8 @@
 #include <ce/entrance.h>
 #include <ce/screen.h>
 
-#include "person/desktop_inputs.h"
-#include "person/window_title.h"
+#include "interactive/desktop_inputs.h"
+#include "interactive/window_title.h"
 
 namespace ce::cesim {
 

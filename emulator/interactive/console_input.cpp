@@ -1,4 +1,4 @@
-#include "person/console_input.h"
+#include "interactive/console_input.h"
 
 #include <unistd.h>
 

@@ -13,9 +13,9 @@
 #include <ce/entrance.h>
 #include <ce/scheduler.h>
 
+#include "lines/session.h"
 #include "person/person_pen.h"
 #include "script/scenario_script.h"
-#include "session.h"
 
 namespace ce::cesim {
 

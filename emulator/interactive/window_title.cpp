@@ -1,4 +1,4 @@
-#include "person/window_title.h"
+#include "interactive/window_title.h"
 
 #include <cstdio>
 

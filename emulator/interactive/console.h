@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdio>
 
-#include "session.h"
+#include "lines/session.h"
 
 namespace ce::cesim {
 

@@ -1,4 +1,4 @@
-#include "person/console.h"
+#include "interactive/console.h"
 
 #include <unistd.h>
 
@@ -6,14 +6,14 @@
 
 #include <ce/trace.h>
 
-#include "person/console_input.h"
-#include "person/console_notes.h"
+#include "interactive/console_input.h"
+#include "lines/console_notes.h"
+#include "lines/runner.h"
+#include "lines/script_check.h"
 #include "person/session_recorder.h"
-#include "runner.h"
 #include "script/excerpt.h"
 #include "script/scenario_file.h"
 #include "script/scenario_parser.h"
-#include "script/script_check.h"
 
 namespace ce::cesim {
 namespace {
