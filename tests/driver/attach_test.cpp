@@ -27,8 +27,13 @@ TEST_F(AttachTest, AcceptedDevicePrintsItsLinesInOrder) {
   EXPECT_EQ(debug[0], "TAVRIN: Had UTPCUSB instance 1  " + Low32Hex(&usb.usbInterface) + "...");
   EXPECT_EQ(debug[1], std::string("TAVRIN: ActivateDevice(") + kKey + ")");
   EXPECT_EQ(debug.back(), "TAVRIN: Had UTPCUSB instance " + Low32Hex(usb.funcs()) + "...");
-  EXPECT_EQ(usb.featureRequests(), 1u);
-  EXPECT_EQ(usb.lastFeatureFlags(), 0x1100u);
+  // SET_FEATURE, selector 1 at index 0, not waited for.
+  const std::vector<FeatureRecord> features = usb.features();
+  ASSERT_EQ(features.size(), 1u);
+  EXPECT_EQ(features[0].flags, 0x1100u);
+  EXPECT_EQ(features[0].selector, 1);
+  EXPECT_EQ(features[0].index, 0);
+  EXPECT_FALSE(features[0].withRoutine);
   EXPECT_TRUE(usb.notificationRegistered());
   EXPECT_EQ(liveDelta("stream-devices"), 1);
   EXPECT_EQ(liveDelta("threads"), 1);
@@ -85,7 +90,7 @@ TEST_F(AttachTest, SecondControllerIsDeclinedAndTheFirstKept) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   const size_t controls = usb.controls().size();
-  const size_t features = usb.featureRequests();
+  const size_t features = usb.features().size();
   BOOL accepted = TRUE;
   EXPECT_FALSE(attach(&accepted));
   EXPECT_FALSE(accepted);
@@ -94,7 +99,7 @@ TEST_F(AttachTest, SecondControllerIsDeclinedAndTheFirstKept) {
   EXPECT_EQ(liveDelta("stream-devices"), 1);
   EXPECT_EQ(liveDelta("threads"), 1);
   EXPECT_EQ(usb.controls().size(), controls);
-  EXPECT_EQ(usb.featureRequests(), features);
+  EXPECT_EQ(usb.features().size(), features);
   EXPECT_EQ(usb.interruptsIssued(), 1u);
   EXPECT_EQ(usb.openPipes(), 1);
   // The first device still works.
@@ -143,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "!TAVRIN: DeviceAttach - missing descriptor information!"},
         RefusalCase{"NoEndpointList", [](FakeUsb& u) { u.usbInterface.lpEndpoints = nullptr; },
                     "!TAVRIN: DeviceAttach - missing descriptor information!"},
+        // The list is there, but the interface says it holds no endpoint.
+        RefusalCase{"NoEndpoints", [](FakeUsb& u) { u.usbInterface.Descriptor.bNumEndpoints = 0; },
+                    "!TAVRIN: DeviceAttach - missing descriptor information!"},
         RefusalCase{"AlternateSetting",
                     [](FakeUsb& u) { u.usbInterface.Descriptor.bAlternateSetting = 1; },
                     "!TAVRIN:DeviceAttach Skipping alternate interface"},
@@ -171,7 +179,7 @@ TEST_F(AttachTest, ActivationFailureIsRefusedBeforeTheStackIsUsed) {
   EXPECT_EQ(debug[2], std::string("TAVRIN: Error on ActivateDevice(") + kKey + ")");
   EXPECT_EQ(debug[3], "VAvade Initial Error, Exit Now");
   EXPECT_TRUE(usb.controls().empty());
-  EXPECT_EQ(usb.featureRequests(), 0u);
+  EXPECT_TRUE(usb.features().empty());
   expectNothingLeft();
 }
 

@@ -29,6 +29,8 @@ TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads
     EXPECT_EQ(HexText(send.data), frames[i]);
     EXPECT_EQ(SetupText(read), "A1 01 00 00 00 00 0C 00");
     EXPECT_EQ(read.flags, 0x2280u);
+    // The reply is read 50 ms after the command went out.
+    EXPECT_EQ(read.issuedAt - send.issuedAt, 50u) << i;
   }
 }
 

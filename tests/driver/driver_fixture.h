@@ -49,14 +49,15 @@ class DriverTest : public ::testing::Test {
   // Notification code 1, as at unplug.
   BOOL detach();
 
-  // Calls UTP_IOControl; `out` is sized to outLen and filled with 0xEE first.
+  // Calls UTP_IOControl; `out` is sized to outLen and filled with 0xEE first. The input
+  // length is the whole of `in` unless `inLen` says less.
   struct IoResult {
     BOOL ok;
     DWORD bytes;  // 0xDEADBEEF when untouched
     DWORD error;  // last error after the call, 0 before it
     Bytes out;
   };
-  IoResult ioctl(DWORD code, const Bytes& in, DWORD outLen);
+  IoResult ioctl(DWORD code, const Bytes& in, DWORD outLen, DWORD inLen = 0xFFFFFFFF);
 
   template <typename Fn>
   Fn exported(const char* name) {
@@ -71,7 +72,8 @@ class DriverTest : public ::testing::Test {
   std::u16string keyPath() const { return image_->build().keyPath; }
 
   int64_t liveDelta(const char* name) { return live_->delta(name); }
-  // Threads, events and stream devices as before the test, and nothing open at the fake.
+  // Threads, events, handles and stream devices as before the test, and nothing open at
+  // the fake.
   void expectNothingLeft();
 
   FakeUsb usb;

@@ -41,9 +41,9 @@ BOOL StatusThunk(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
 BOOL CloseTransferThunk(USB_TRANSFER transfer) {
   return gCurrent->closeTransfer(transfer);
 }
-USB_TRANSFER SetFeatureThunk(USB_HANDLE, LPTRANSFER_NOTIFY_ROUTINE, LPVOID, DWORD flags, WORD,
-                             UCHAR) {
-  return gCurrent->setFeature(flags);
+USB_TRANSFER SetFeatureThunk(USB_HANDLE, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter,
+                             DWORD flags, WORD selector, UCHAR index) {
+  return gCurrent->setFeature(routine, parameter, flags, selector, index);
 }
 BOOL RegisterNotificationThunk(USB_HANDLE, LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter) {
   return gCurrent->registerNotification(routine, parameter);
@@ -181,14 +181,14 @@ bool FakeUsb::waitInterruptsIssued(size_t count) {
                           [&] { return interruptsIssued_ >= count; });
 }
 
-size_t FakeUsb::featureRequests() {
+std::vector<FeatureRecord> FakeUsb::features() {
   std::lock_guard hold(mutex_);
-  return featureRequests_;
+  return features_;
 }
 
-DWORD FakeUsb::lastFeatureFlags() {
+int FakeUsb::lastInterruptPriority() {
   std::lock_guard hold(mutex_);
-  return lastFeatureFlags_;
+  return lastInterruptPriority_;
 }
 
 bool FakeUsb::notificationRegistered() {
@@ -259,6 +259,7 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
   ControlRecord record{};
   std::memcpy(record.setup.data(), setup, 8);
   record.flags = flags;
+  record.issuedAt = GetTickCount();
   const bool in = (setup->bmRequestType & 0x80) != 0;
   Bytes lastCommand;
   Controller answer;
@@ -297,8 +298,10 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
 
 USB_TRANSFER FakeUsb::issueInterrupt(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter,
                                      DWORD flags, DWORD length, LPVOID buffer) {
+  const int priority = GetThreadPriority(GetCurrentThread());
   std::lock_guard hold(mutex_);
   ++interruptsIssued_;
+  lastInterruptPriority_ = priority;
   lastInterruptLength_ = length;
   lastInterruptFlags_ = flags;
   changed_.notifyAll();
@@ -336,10 +339,10 @@ BOOL FakeUsb::closeTransfer(USB_TRANSFER transfer) {
   return TRUE;
 }
 
-USB_TRANSFER FakeUsb::setFeature(DWORD flags) {
+USB_TRANSFER FakeUsb::setFeature(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                                 WORD selector, UCHAR index) {
   std::lock_guard hold(mutex_);
-  ++featureRequests_;
-  lastFeatureFlags_ = flags;
+  features_.push_back({flags, selector, index, routine != nullptr || parameter != nullptr});
   Transfer* transfer = newTransfer();
   transfer->complete = true;
   return transfer;

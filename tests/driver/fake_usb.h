@@ -23,7 +23,16 @@ using Bytes = std::vector<uint8_t>;
 struct ControlRecord {
   std::array<uint8_t, 8> setup;
   DWORD flags;
-  Bytes data;  // OUT: the bytes sent; IN: the bytes returned
+  Bytes data;      // OUT: the bytes sent; IN: the bytes returned
+  DWORD issuedAt;  // device time (GetTickCount) when the driver issued it
+};
+
+// One SetFeature call as the driver made it.
+struct FeatureRecord {
+  DWORD flags;
+  WORD selector;
+  UCHAR index;
+  bool withRoutine;  // a completion routine or a parameter was passed
 };
 
 // Answers a GET_REPORT: the 12 reply bytes, given the last SET_REPORT data.
@@ -74,8 +83,9 @@ class FakeUsb {
   // Until `count` interrupt transfers have been issued (false after a bounded wait).
   bool waitInterruptsIssued(size_t count);
 
-  size_t featureRequests();
-  DWORD lastFeatureFlags();
+  std::vector<FeatureRecord> features();
+  // The priority of the thread that issued the latest interrupt transfer.
+  int lastInterruptPriority();
 
   // The registered notification routine, called as the stack would.
   bool notificationRegistered();
@@ -106,7 +116,8 @@ class FakeUsb {
   BOOL isComplete(USB_TRANSFER transfer);
   BOOL status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error);
   BOOL closeTransfer(USB_TRANSFER transfer);
-  USB_TRANSFER setFeature(DWORD flags);
+  USB_TRANSFER setFeature(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                          WORD selector, UCHAR index);
   BOOL registerNotification(LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter);
 
  private:
@@ -123,8 +134,8 @@ class FakeUsb {
   DWORD lastInterruptLength_ = 0;
   DWORD lastInterruptFlags_ = 0;
   Transfer* lastInterrupt_ = nullptr;
-  size_t featureRequests_ = 0;
-  DWORD lastFeatureFlags_ = 0;
+  std::vector<FeatureRecord> features_;
+  int lastInterruptPriority_ = 0;
   int openPipes_ = 0;
   int doubleCloses_ = 0;
   LPDEVICE_NOTIFY_ROUTINE notifyRoutine_ = nullptr;

@@ -109,6 +109,8 @@ TEST_F(ReportPumpTest, TransfersAreInWithAtMostEightBytes) {
     start();
     EXPECT_EQ(usb.lastInterruptLength(), c.length) << c.maxPacket;
     EXPECT_EQ(usb.lastInterruptFlags(), 0x380u);
+    // Issued by the report thread, which runs time-critical.
+    EXPECT_EQ(usb.lastInterruptPriority(), THREAD_PRIORITY_TIME_CRITICAL);
     ASSERT_TRUE(detach());
     expectNothingLeft();
   }
@@ -157,7 +159,12 @@ TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
   usb.completeInterrupt(Hex("02 01 00 01 00 02"));
   ASSERT_TRUE(Eventually([&] { return held.load(); }));
   const size_t issued = usb.interruptsIssued();
+  // The teardown gives the held thread its full second, and not more, before ending it.
+  const DWORD detachStart = GetTickCount();
   EXPECT_TRUE(detach());
+  const DWORD detachMs = GetTickCount() - detachStart;
+  EXPECT_GE(detachMs, 1000u);
+  EXPECT_LT(detachMs, 1050u);
   resumed.open();
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
   EXPECT_TRUE(TraceLines("pointer").empty());
