@@ -119,6 +119,15 @@ TEST_F(OrdaneProgramTest, OverlongPathsReportFailureWithoutWritingKeys) {
   }
 }
 
+// The dialog's initialisation leaves the focus to the platform, which gives it to the
+// first control that takes it.
+TEST_F(OrdaneProgramTest, InstallButtonHasTheFocusWhenTheDialogComesUp) {
+  ASSERT_TRUE(start(kProgram));
+  const HWND install = GetDlgItem(dialogWindow(), 1005);
+  ASSERT_NE(install, nullptr);
+  EXPECT_EQ(GetFocus(), install);
+}
+
 TEST_F(OrdaneProgramTest, DialogCarriesTheProgramIconInBothSizes) {
   ASSERT_TRUE(start(kProgram));
   auto big = SendMessageW(dialogWindow(), WM_GETICON, ICON_BIG, 0);

@@ -58,17 +58,27 @@ TEST_F(CalibrationWindowTest, FirstTargetAppearsAtTheTenthTickInPhaseOne) {
   EXPECT_EQ(OuterDisc(1), kBackground);
 }
 
-TEST_F(CalibrationWindowTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
+// Every target, drawn where its 1/2048 position puts it: the outline pins the centre to
+// the pixel.
+class TargetOutlineTest : public CalibrationRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TargetOutlineTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
   StartRun();
-  POINT p = TargetPixel(4);
-  CalibrationState.currentPoint = 4;
+  const int target = GetParam();
+  POINT p = TargetPixel(target);
+  CalibrationState.currentPoint = static_cast<BYTE>(target);
   Ticks(10);
   // On the outline of the outer disc, at 45 degrees; just outside it the background.
   EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0x000000u);
   EXPECT_EQ(Pixel(p.x + 11, p.y + 11), kBackground);
+  // The ellipse's box leaves out its right and bottom edge: one pixel more up and left.
+  EXPECT_EQ(Pixel(p.x - 11, p.y - 11), 0x000000u);
+  EXPECT_EQ(Pixel(p.x - 12, p.y - 12), kBackground);
   Ticks(10);
   EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0xFFFFFFu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Utility, TargetOutlineTest, ::testing::Range(0, 9));
 
 TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
   StartRun();
@@ -103,8 +113,14 @@ TEST_F(CalibrationWindowTest, PacketSplitAcrossTwoReads) {
 TEST_F(CalibrationWindowTest, TimeOutBarGrowsAndTurnsGreyAtALift) {
   StartRun();
   Ticks(1000);  // 100 blink steps: half the width
-  EXPECT_EQ(Pixel(300, 475), kBar);
-  EXPECT_NE(Pixel(340, 475), kBar);
+  // The line ends at 100 x 640 / 200 = 320; its round cap reaches two pixels further.
+  EXPECT_EQ(Pixel(322, 475), kBar);
+  EXPECT_EQ(Pixel(323, 475), kBackground);
+  // Five rows about y = H - 5.
+  EXPECT_EQ(Pixel(100, 472), kBackground);
+  EXPECT_EQ(Pixel(100, 473), kBar);
+  EXPECT_EQ(Pixel(100, 477), kBar);
+  EXPECT_EQ(Pixel(100, 478), kBackground);
   QueueTouch(3, 1000, 1000, true);
   Ticks(2);
   EXPECT_EQ(CalibrationState.blinkCount, 0);

@@ -27,9 +27,21 @@ class FreeDrawTest : public UtilityTest {
   HWND window = nullptr;
 };
 
+// The 2-pixel pen covers the asked column or row and the one before it, no more: a line
+// one pixel off shows on one side or the other.
 TEST_F(FreeDrawTest, GridLinesAt640By480) {
-  for (int x : {31, 175, 320, 463, 607}) EXPECT_EQ(Pixel(x, 60), kWhite) << x;
-  for (int y : {23, 131, 240, 347, 455}) EXPECT_EQ(Pixel(60, y), kWhite) << y;
+  for (int x : {31, 175, 320, 463, 607}) {
+    EXPECT_EQ(Pixel(x - 2, 60), kGray) << x;
+    EXPECT_EQ(Pixel(x - 1, 60), kWhite) << x;
+    EXPECT_EQ(Pixel(x, 60), kWhite) << x;
+    EXPECT_EQ(Pixel(x + 1, 60), kGray) << x;
+  }
+  for (int y : {23, 131, 240, 347, 455}) {
+    EXPECT_EQ(Pixel(60, y - 2), kGray) << y;
+    EXPECT_EQ(Pixel(60, y - 1), kWhite) << y;
+    EXPECT_EQ(Pixel(60, y), kWhite) << y;
+    EXPECT_EQ(Pixel(60, y + 1), kGray) << y;
+  }
   for (int x : {27, 100, 250, 390, 540, 635}) EXPECT_EQ(Pixel(x, 60), kGray) << x;
   for (int y : {19, 80, 190, 300, 400, 470}) EXPECT_EQ(Pixel(60, y), kGray) << y;
 }
@@ -81,11 +93,11 @@ TEST_F(FreeDrawTest, StrokeThroughEveryPointWithStartAndEndMarks) {
 TEST_F(FreeDrawTest, PressWithMoreThanTheLeftButtonDrawsNothing) {
   for (WPARAM keys : {MK_LBUTTON | MK_SHIFT, MK_LBUTTON | MK_CONTROL, MK_LBUTTON | MK_RBUTTON}) {
     Send(WM_LBUTTONDOWN, keys, 100, 100);
+    EXPECT_EQ(FreeDrawState.penDown, 0) << keys;
     Send(WM_MOUSEMOVE, keys, 150, 100);
     Send(WM_LBUTTONUP, 0, 150, 100);
     EXPECT_EQ(Pixel(100, 100), kGray) << keys;
     EXPECT_EQ(Pixel(125, 100), kGray) << keys;
-    EXPECT_EQ(FreeDrawState.penDown, 0);
   }
 }
 
@@ -101,9 +113,14 @@ TEST_F(FreeDrawTest, ARepaintShowsTheEmptyGridAgain) {
   Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
   Send(WM_MOUSEMOVE, MK_LBUTTON, 150, 100);
   Send(WM_LBUTTONUP, 0, 150, 100);
+  ASSERT_EQ(Pixel(99, 99), kYellow);
+  ASSERT_EQ(Pixel(125, 100), kRed);
+  ASSERT_EQ(Pixel(150, 100), kGreen);
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
+  EXPECT_EQ(Pixel(99, 99), kGray);
   EXPECT_EQ(Pixel(125, 100), kGray);
+  EXPECT_EQ(Pixel(150, 100), kGray);
 }
 
 TEST_F(FreeDrawTest, QuitClosesAndASecondOpeningWorks) {
