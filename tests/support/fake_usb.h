@@ -1,5 +1,6 @@
-// A stand-in for the USB stack's function table, for tests that must see exact bytes:
-// it records every call and completes transfers the way the test says.
+// A stand-in for the USB stack's function table, for tests, benchmarks and fuzzers that
+// must see exact bytes: it records every call and completes transfers the way its user
+// says.
 #pragma once
 #include <windows.h>
 
@@ -80,6 +81,9 @@ class FakeUsb {
   void completeInterrupt(const Bytes& data);
   // The same, false when no transfer is pending (the report is dropped).
   bool tryCompleteInterrupt(const Bytes& data);
+  // Ends it with `data` in its buffer (cut to its length) while GetTransferStatus reports
+  // `bytes` and `error`, whatever the data: a stack's report need not match what it wrote.
+  bool tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error);
   // Until `count` interrupt transfers have been issued (false after a bounded wait).
   bool waitInterruptsIssued(size_t count);
 
@@ -94,6 +98,10 @@ class FakeUsb {
   int openPipes();
   int openTransfers();
   int doubleCloses();
+
+  // Drops the records of control transfers and feature requests, so that a long run
+  // (a fuzzer's) stays small.
+  void forgetCalls();
 
   // The routines behind the table (public for the table's static thunks).
   struct Transfer {

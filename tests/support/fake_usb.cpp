@@ -160,6 +160,12 @@ void FakeUsb::completeInterrupt(const Bytes& data) {
 }
 
 bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
+  // What reaches the buffer, as a stack that reports what it wrote.
+  const DWORD bytes = std::min<DWORD>(static_cast<DWORD>(data.size()), lastInterruptLength());
+  return tryEndInterrupt(data, bytes, USB_NO_ERROR);
+}
+
+bool FakeUsb::tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error) {
   Transfer* transfer = nullptr;
   {
     std::lock_guard hold(mutex_);
@@ -168,7 +174,8 @@ bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
     pendingInterrupt_ = nullptr;
     const DWORD count = std::min<DWORD>(static_cast<DWORD>(data.size()), transfer->length);
     std::memcpy(transfer->buffer, data.data(), count);
-    transfer->bytes = count;
+    transfer->bytes = bytes;
+    transfer->error = error;
     transfer->complete = true;
   }
   transfer->routine(transfer->parameter);
@@ -216,6 +223,12 @@ int FakeUsb::openPipes() {
 int FakeUsb::doubleCloses() {
   std::lock_guard hold(mutex_);
   return doubleCloses_;
+}
+
+void FakeUsb::forgetCalls() {
+  std::lock_guard hold(mutex_);
+  controls_.clear();
+  features_.clear();
 }
 
 int FakeUsb::openTransfers() {
@@ -276,6 +289,9 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
     // The controller may block (a test holding a transfer in flight): no lock held.
     Bytes reply = answer(lastCommand);
     reply.resize(std::min<size_t>(reply.size(), setup->wLength));
+    // The whole length asked for is the stack's to fill: a driver's buffer shorter than
+    // its request shows under the sanitizers.
+    std::memset(buffer, 0, setup->wLength);
     std::memcpy(buffer, reply.data(), reply.size());
     record.data = reply;
   } else {
