@@ -59,8 +59,22 @@ TEST_F(AttachTest, StreamDeviceIsOpenedByItsName) {
 TEST_F(AttachTest, DetachTearsEverythingDown) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
+  // The teardown wakes the waiting report thread, which ends at once: no time-out.
+  const DWORD detachStart = GetTickCount();
   EXPECT_TRUE(detach());
+  EXPECT_LT(GetTickCount() - detachStart, 1000u);
   expectNothingLeft();
+  // The USB stack's objects go last, the command transfer, the report transfer, then the
+  // pipe: by then the stream device and both events are gone.
+  const std::vector<CloseRecord> closes = usb.closes();
+  ASSERT_GE(closes.size(), 3u);
+  const CloseRecord* last = &closes[closes.size() - 3];
+  const char* order[] = {"control", "interrupt", "pipe"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(last[i].what, order[i]) << i;
+    EXPECT_EQ(last[i].streamDevices, liveBefore("stream-devices")) << order[i];
+    EXPECT_EQ(last[i].events, liveBefore("events")) << order[i];
+  }
   // The instance pointer is cleared: the stream entry has nothing to serve.
   const IoResult r = ioctl(UTP_CODE_GET_ROTATION, {}, 1);
   EXPECT_FALSE(r.ok);

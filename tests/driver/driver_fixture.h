@@ -34,6 +34,7 @@ class LiveBaseline {
  public:
   LiveBaseline() : baseline_(ce::live::all()) {}
   int64_t delta(const char* name) { return ce::live::count(name) - baseline_[name]; }
+  int64_t before(const char* name) { return baseline_[name]; }
 
  private:
   std::map<std::string, int64_t> baseline_;
@@ -72,6 +73,7 @@ class DriverTest : public ::testing::Test {
   std::u16string keyPath() const { return image_->build().keyPath; }
 
   int64_t liveDelta(const char* name) { return live_->delta(name); }
+  int64_t liveBefore(const char* name) { return live_->before(name); }
   // Threads, events, handles and stream devices as before the test, and nothing open at
   // the fake.
   void expectNothingLeft();

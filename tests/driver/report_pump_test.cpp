@@ -85,6 +85,15 @@ TEST_F(ReportPumpTest, CoordinatesAreScaledBySixteenWithoutClamping) {
   EXPECT_EQ(pointer[2], PointerText(0x8002, 0xFFFF0, 0x12340));
 }
 
+// The thread waits for its report without a time limit: a panel left alone for a minute
+// still answers the next touch.
+TEST_F(ReportPumpTest, TouchAfterAMinuteOfQuietStillGetsThrough) {
+  start();
+  Sleep(60000);
+  EXPECT_TRUE(offer(Hex("02 01 00 01 00 02")));
+  EXPECT_EQ(TraceLines("pointer").size(), 2u);
+}
+
 TEST_F(ReportPumpTest, HeldTouchSendsButtonDownForEveryReport) {
   start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
@@ -169,6 +178,28 @@ TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
   EXPECT_TRUE(TraceLines("pointer").empty());
   EXPECT_EQ(usb.interruptsIssued(), issued);
+  expectNothingLeft();
+}
+
+// A thread still held when the teardown's second is up is terminated, not left to run:
+// it ends at its next wait and never comes back from it.
+TEST_F(ReportPumpTest, ThreadHeldPastTheTeardownsSecondIsTerminated) {
+  DeviceGate resumed;
+  std::atomic<bool> held{false};
+  std::atomic<bool> cameBack{false};
+  usb.duringStatus = [&] {
+    held = true;
+    resumed.wait();
+    Sleep(0);
+    cameBack = true;
+  };
+  start();
+  usb.completeInterrupt(Hex("02 01 00 01 00 02"));
+  ASSERT_TRUE(Eventually([&] { return held.load(); }));
+  EXPECT_TRUE(detach());
+  resumed.open();
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_FALSE(cameBack);
   expectNothingLeft();
 }
 

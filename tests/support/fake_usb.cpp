@@ -1,5 +1,7 @@
 #include "fake_usb.h"
 
+#include <ce/live_counts.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -229,6 +231,16 @@ void FakeUsb::forgetCalls() {
   std::lock_guard hold(mutex_);
   controls_.clear();
   features_.clear();
+  closes_.clear();
+}
+
+std::vector<CloseRecord> FakeUsb::closes() {
+  std::lock_guard hold(mutex_);
+  return closes_;
+}
+
+void FakeUsb::noteClose(const char* what) {
+  closes_.push_back({what, ce::live::count("stream-devices"), ce::live::count("events")});
 }
 
 int FakeUsb::openTransfers() {
@@ -251,19 +263,22 @@ USB_PIPE FakeUsb::openPipe() {
 
 BOOL FakeUsb::closePipe(USB_PIPE) {
   std::lock_guard hold(mutex_);
+  noteClose("pipe");
   --openPipes_;
   return TRUE;
 }
 
-FakeUsb::Transfer* FakeUsb::newTransfer() {
+FakeUsb::Transfer* FakeUsb::newTransfer(const char* kind) {
   // Closed transfers are reused, so a long run keeps a handful and allocates nothing.
   for (auto& t : transfers_) {
     if (t->closed) {
       *t = Transfer{};
+      t->kind = kind;
       return t.get();
     }
   }
   transfers_.push_back(std::make_unique<Transfer>());
+  transfers_.back()->kind = kind;
   return transfers_.back().get();
 }
 
@@ -303,7 +318,7 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
     std::lock_guard hold(mutex_);
     if (!in) lastCommand_ = record.data;
     controls_.push_back(record);
-    transfer = newTransfer();
+    transfer = newTransfer("control");
     transfer->complete = true;
     transfer->bytes = static_cast<DWORD>(record.data.size());
   }
@@ -322,7 +337,7 @@ USB_TRANSFER FakeUsb::issueInterrupt(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID p
   lastInterruptFlags_ = flags;
   changed_.notifyAll();
   if (interruptFails) return nullptr;
-  Transfer* transfer = newTransfer();
+  Transfer* transfer = newTransfer("interrupt");
   transfer->routine = routine;
   transfer->parameter = parameter;
   transfer->buffer = buffer;
@@ -349,6 +364,7 @@ BOOL FakeUsb::status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
 BOOL FakeUsb::closeTransfer(USB_TRANSFER transfer) {
   std::lock_guard hold(mutex_);
   Transfer* t = static_cast<Transfer*>(transfer);
+  noteClose(t->kind);
   if (t->closed) ++doubleCloses_;
   t->closed = true;
   if (pendingInterrupt_ == t) pendingInterrupt_ = nullptr;
@@ -359,7 +375,7 @@ USB_TRANSFER FakeUsb::setFeature(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param
                                  WORD selector, UCHAR index) {
   std::lock_guard hold(mutex_);
   features_.push_back({flags, selector, index, routine != nullptr || parameter != nullptr});
-  Transfer* transfer = newTransfer();
+  Transfer* transfer = newTransfer("feature");
   transfer->complete = true;
   return transfer;
 }

@@ -28,6 +28,14 @@ struct ControlRecord {
   DWORD issuedAt;  // device time (GetTickCount) when the driver issued it
 };
 
+// A transfer or the pipe closed, and what of the driver's was still alive at that moment
+// (platform objects of the device counted as ce::live counts them).
+struct CloseRecord {
+  std::string what;  // "control", "interrupt", "feature" transfer, or "pipe"
+  int64_t streamDevices;
+  int64_t events;
+};
+
 // One SetFeature call as the driver made it.
 struct FeatureRecord {
   DWORD flags;
@@ -98,6 +106,7 @@ class FakeUsb {
   int openPipes();
   int openTransfers();
   int doubleCloses();
+  std::vector<CloseRecord> closes();
 
   // Drops the records of control transfers and feature requests, so that a long run
   // (a fuzzer's) stays small.
@@ -105,6 +114,7 @@ class FakeUsb {
 
   // The routines behind the table (public for the table's static thunks).
   struct Transfer {
+    const char* kind = "";
     bool complete = false;
     bool closed = false;
     DWORD bytes = 0;
@@ -129,7 +139,8 @@ class FakeUsb {
   BOOL registerNotification(LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter);
 
  private:
-  Transfer* newTransfer();
+  Transfer* newTransfer(const char* kind);
+  void noteClose(const char* what);
 
   USB_FUNCS funcs_{};
   std::mutex mutex_;
@@ -146,6 +157,7 @@ class FakeUsb {
   int lastInterruptPriority_ = 0;
   int openPipes_ = 0;
   int doubleCloses_ = 0;
+  std::vector<CloseRecord> closes_;
   LPDEVICE_NOTIFY_ROUTINE notifyRoutine_ = nullptr;
   LPVOID notifyParameter_ = nullptr;
 };

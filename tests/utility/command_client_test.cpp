@@ -14,7 +14,7 @@ struct ExchangeCase {
   std::function<BOOL()> run;
   const char* report;  // passed with code 13
   DWORD capacity;      // of the code-14 read
-  uint32_t waitMs;     // at least this much device time between send and read
+  uint32_t waitMs;     // device time between send and read
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) {
@@ -58,7 +58,7 @@ TEST_P(ExchangeTest, FourAttemptsOfSendWaitReadWhenNeverAnswered) {
     EXPECT_EQ(read.code, static_cast<DWORD>(UTP_CODE_READ_REPLY));
     EXPECT_TRUE(read.input.empty());
     EXPECT_EQ(read.outputLength, c.capacity);
-    EXPECT_GE(read.deviceMs - send.deviceMs, c.waitMs);
+    EXPECT_EQ(read.deviceMs - send.deviceMs, c.waitMs);
   }
 }
 
@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(Utility, ExchangeTest, ::testing::ValuesIn(kExchanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using CommandClientTest = UtilityTest;
+
+// "UTP1:" is opened as the design has it: no access rights asked for, no sharing.
+TEST_F(CommandClientTest, DeviceIsOpenedWithoutAccessOrSharing) {
+  FakeUtpController& fake = PlugFakeController();
+  CloseDevice();
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_EQ(fake.opens.size(), 1u);
+  EXPECT_EQ(fake.opens[0].access, 0u);
+  EXPECT_EQ(fake.opens[0].share, 0u);
+}
 
 TEST_F(CommandClientTest, PdIsNotFollowedByAWait) {
   FakeUtpController& fake = PlugFakeController();

@@ -67,7 +67,8 @@ DWORD UTP_Init(DWORD) {
 BOOL UTP_Deinit(DWORD) {
   return TRUE;
 }
-DWORD UTP_Open(DWORD, DWORD, DWORD) {
+DWORD UTP_Open(DWORD, DWORD access, DWORD share) {
+  controller.opens.push_back({access, share});
   return 1;
 }
 BOOL UTP_Close(DWORD) {

@@ -20,8 +20,15 @@ struct FakeUtpCall {
   uint32_t deviceMs;        // device time of the call
 };
 
+// What a program asked for when it opened the device.
+struct FakeUtpOpen {
+  DWORD access;
+  DWORD share;
+};
+
 struct FakeUtpController {
   std::vector<FakeUtpCall> calls;
+  std::vector<FakeUtpOpen> opens;
 
   // Replies handed out by code 14 before anything else, one per read (empty: no reply).
   std::deque<std::vector<BYTE>> scripted;
