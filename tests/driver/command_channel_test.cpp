@@ -34,6 +34,15 @@ TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads
   }
 }
 
+// A stack that ends control transfers some time after issuing them: each exchange waits
+// for its own transfer's end, so every "SP" is acknowledged at its first attempt.
+TEST_F(CommandChannelTest, ExchangesWaitForTransfersThatEndLater) {
+  usb.controlEndsAfterMs = 5;
+  ASSERT_TRUE(attach());
+  EXPECT_EQ(usb.commandsSent().size(), 4u);
+  EXPECT_EQ(usb.replyRequests(), 4u);
+}
+
 TEST_F(CommandChannelTest, GetParameterFramePassesThroughUnchanged) {
   ASSERT_TRUE(attach());
   const IoResult r = ioctl(UTP_CODE_SEND_COMMAND, Hex("01 06 01 47 50 33 38 0D"), 1);

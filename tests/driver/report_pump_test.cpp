@@ -94,6 +94,19 @@ TEST_F(ReportPumpTest, TouchAfterAMinuteOfQuietStillGetsThrough) {
   EXPECT_EQ(TraceLines("pointer").size(), 2u);
 }
 
+// Woken while its transfer has not ended, the thread ends: it asks for no status and
+// reads nothing.
+TEST_F(ReportPumpTest, WakeUpBeforeTheTransferEndedEndsTheThread) {
+  std::atomic<int> statusQueries{0};
+  usb.duringStatus = [&] { ++statusQueries; };
+  start();
+  ASSERT_TRUE(usb.wakeWithoutEnding());
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_EQ(statusQueries, 0);
+  EXPECT_EQ(usb.interruptsIssued(), 1u);
+  EXPECT_TRUE(TraceLines("pointer").empty());
+}
+
 TEST_F(ReportPumpTest, HeldTouchSendsButtonDownForEveryReport) {
   start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));

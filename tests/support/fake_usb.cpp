@@ -111,7 +111,29 @@ FakeUsb::FakeUsb() {
 }
 
 FakeUsb::~FakeUsb() {
+  // The late ends first: they use the fake.
+  for (HANDLE thread : lateEnds_) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
   gCurrent = nullptr;
+}
+
+DWORD WINAPI FakeUsb::EndLate(LPVOID parameter) {
+  std::unique_ptr<LateEnd> late(static_cast<LateEnd*>(parameter));
+  Sleep(late->afterMs);
+  {
+    std::lock_guard hold(late->usb->mutex_);
+    // A transfer closed meanwhile has no buffer any more.
+    if (late->transfer->closed) return 0;
+    if (late->length != 0) {
+      std::memset(late->buffer, 0, late->length);
+      std::memcpy(late->buffer, late->data.data(), late->data.size());
+    }
+    late->transfer->complete = true;
+  }
+  late->routine(late->parameter);
+  return 0;
 }
 
 USB_HANDLE FakeUsb::device() const {
@@ -179,6 +201,17 @@ bool FakeUsb::tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error) {
     transfer->bytes = bytes;
     transfer->error = error;
     transfer->complete = true;
+  }
+  transfer->routine(transfer->parameter);
+  return true;
+}
+
+bool FakeUsb::wakeWithoutEnding() {
+  Transfer* transfer = nullptr;
+  {
+    std::lock_guard hold(mutex_);
+    transfer = pendingInterrupt_;
+    if (transfer == nullptr) return false;
   }
   transfer->routine(transfer->parameter);
   return true;
@@ -319,11 +352,27 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
     if (!in) lastCommand_ = record.data;
     controls_.push_back(record);
     transfer = newTransfer("control");
-    transfer->complete = true;
     transfer->bytes = static_cast<DWORD>(record.data.size());
+    transfer->complete = controlEndsAfterMs == 0;
   }
-  // A control transfer ends before the stack returns it here; the routine still runs.
-  routine(parameter);
+  if (controlEndsAfterMs == 0) {
+    // A control transfer ends before the stack returns it here; the routine still runs.
+    routine(parameter);
+    return transfer;
+  }
+  // It ends later, on a thread of the stack: an IN transfer's data arrives only then.
+  auto* late = new LateEnd{this,
+                           transfer,
+                           routine,
+                           parameter,
+                           buffer,
+                           in ? record.data : Bytes(),
+                           in ? setup->wLength : WORD{0},
+                           controlEndsAfterMs};
+  HANDLE thread = CreateThread(nullptr, 0, EndLate, late, 0, nullptr);
+  if (thread == nullptr) throw std::runtime_error("no thread for a late end");
+  std::lock_guard hold(mutex_);
+  lateEnds_.push_back(thread);
   return transfer;
 }
 

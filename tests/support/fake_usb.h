@@ -74,6 +74,9 @@ class FakeUsb {
   // Runs at the start of every GetTransferStatus, on the caller's thread.
   std::function<void()> duringStatus;
   Controller controller = AcknowledgeEverything;
+  // 0: a control transfer has ended when the stack returns it. Otherwise it ends (its
+  // data arrives, its routine runs) this many ms of device time later.
+  DWORD controlEndsAfterMs = 0;
 
   std::vector<ControlRecord> controls();
   // The data of every SET_REPORT, in order.
@@ -92,6 +95,9 @@ class FakeUsb {
   // Ends it with `data` in its buffer (cut to its length) while GetTransferStatus reports
   // `bytes` and `error`, whatever the data: a stack's report need not match what it wrote.
   bool tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error);
+  // Runs the pending transfer's completion routine while the transfer itself goes on, as
+  // a spurious wake-up; false when none is pending.
+  bool wakeWithoutEnding();
   // Until `count` interrupt transfers have been issued (false after a bounded wait).
   bool waitInterruptsIssued(size_t count);
 
@@ -158,6 +164,19 @@ class FakeUsb {
   int openPipes_ = 0;
   int doubleCloses_ = 0;
   std::vector<CloseRecord> closes_;
+  // Control transfers that end later: each on a thread of its own.
+  struct LateEnd {
+    FakeUsb* usb;
+    Transfer* transfer;
+    LPTRANSFER_NOTIFY_ROUTINE routine;
+    LPVOID parameter;
+    LPVOID buffer;
+    Bytes data;
+    WORD length;
+    DWORD afterMs;
+  };
+  static DWORD WINAPI EndLate(LPVOID parameter);
+  std::vector<HANDLE> lateEnds_;
   LPDEVICE_NOTIFY_ROUTINE notifyRoutine_ = nullptr;
   LPVOID notifyParameter_ = nullptr;
 };

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kBackground = 0x005700;
+constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kYellow = 0xFFFF00;
@@ -26,6 +27,15 @@ uint32_t InnerDisc(int target) {
   return Pixel(TargetPixel(target).x + 2, TargetPixel(target).y + 2);
 }
 
+// Whether the Calibration window was there when "R" went out, among the calls from `from`.
+bool WindowUpAtR(const FakeUtpController& fake, size_t from) {
+  for (size_t i = from; i < fake.calls.size(); ++i)
+    if (fake.calls[i].code == UTP_CODE_SEND_COMMAND && CommandLetters(fake.calls[i].input) == "R")
+      return fake.calls[i].calibrationWindow;
+  ADD_FAILURE() << "no R sent";
+  return false;
+}
+
 using CalibrationWindowTest = CalibrationRunTest;
 
 TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
@@ -34,12 +44,49 @@ TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
   EXPECT_EQ(CalibrationState.active, 1);
   EXPECT_EQ(CalibrationState.pointCount, 9);
   EXPECT_EQ(CalibrationState.currentPoint, 0);
+  EXPECT_EQ(CalibrationState.timerId, 576u);
   RECT r;
   ASSERT_TRUE(GetWindowRect(window, &r));
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 640);
   EXPECT_EQ(r.bottom, 480);
+}
+
+// The grid as the window paints it: a 2-pixel pen covers the asked row or column and the
+// one before it.
+TEST_F(CalibrationWindowTest, GridLinesAt640By480) {
+  StartRun();
+  for (int x : {31, 320, 608}) {
+    EXPECT_EQ(Pixel(x - 2, 100), kBackground) << x;
+    EXPECT_EQ(Pixel(x - 1, 100), kWhite) << x;
+    EXPECT_EQ(Pixel(x, 100), kWhite) << x;
+    EXPECT_EQ(Pixel(x + 1, 100), kBackground) << x;
+  }
+  for (int y : {23, 240, 456}) {
+    EXPECT_EQ(Pixel(200, y - 2), kBackground) << y;
+    EXPECT_EQ(Pixel(200, y - 1), kWhite) << y;
+    EXPECT_EQ(Pixel(200, y), kWhite) << y;
+    EXPECT_EQ(Pixel(200, y + 1), kBackground) << y;
+  }
+}
+
+// The cross reaches 18 pixels from the centre, where no grid line hides it: up from the
+// top centre target, right of the middle right one.
+TEST_F(CalibrationWindowTest, TargetCrossIsEighteenPixelsLong) {
+  StartRun();
+  CalibrationState.currentPoint = 7;
+  Ticks(10);
+  POINT top = TargetPixel(7);
+  EXPECT_EQ(Pixel(top.x, top.y - 18), kWhite);
+  EXPECT_EQ(Pixel(top.x, top.y - 19), kBackground);
+  EXPECT_EQ(Pixel(top.x - 1, top.y - 18), kBackground);
+  CalibrationState.currentPoint = 3;
+  Ticks(10);
+  POINT right = TargetPixel(3);
+  EXPECT_EQ(Pixel(right.x + 17, right.y), kWhite);
+  EXPECT_EQ(Pixel(right.x + 18, right.y), kBackground);
+  EXPECT_EQ(Pixel(right.x + 17, right.y + 1), kBackground);
 }
 
 TEST_F(CalibrationWindowTest, FirstTargetAppearsAtTheTenthTickInPhaseOne) {
@@ -74,11 +121,29 @@ TEST_P(TargetOutlineTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
   // The ellipse's box leaves out its right and bottom edge: one pixel more up and left.
   EXPECT_EQ(Pixel(p.x - 11, p.y - 11), 0x000000u);
   EXPECT_EQ(Pixel(p.x - 12, p.y - 12), kBackground);
+  // The inner disc's outline, radius 5, in the same pen.
+  EXPECT_EQ(Pixel(p.x + 3, p.y + 3), 0x000000u);
+  EXPECT_EQ(Pixel(p.x + 4, p.y + 4), kGreen);
+  EXPECT_EQ(Pixel(p.x - 4, p.y - 4), 0x000000u);
+  EXPECT_EQ(Pixel(p.x - 5, p.y - 5), kGreen);
   Ticks(10);
   EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0xFFFFFFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Utility, TargetOutlineTest, ::testing::Range(0, 9));
+
+// From its 30th contact packet on, one before it is finished, the target is no longer
+// redrawn at blink steps.
+TEST_F(CalibrationWindowTest, TheThirtiethPacketStopsTheBlinking) {
+  StartRun();
+  QueueTouch(30, 1000, 1000, false);
+  Ticks(10);
+  ASSERT_EQ(OuterDisc(0), kGreen);
+  Ticks(10);
+  ASSERT_EQ(CalibrationState.sampleCount, 30);
+  EXPECT_EQ(OuterDisc(0), kGreen);
+  EXPECT_EQ(InnerDisc(0), kRed);
+}
 
 TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
   StartRun();
@@ -87,6 +152,13 @@ TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
   EXPECT_EQ(CalibrationState.sampleCount, 35);
   EXPECT_EQ(OuterDisc(0), kYellow);
   EXPECT_EQ(InnerDisc(0), kYellow);
+  // The square of 18 pixels about the centre that erased the target took the grid lines
+  // with it, up to its edges (the grid line x = 31 above, y = 456 to the right).
+  POINT p = TargetPixel(0);
+  EXPECT_EQ(Pixel(p.x, p.y - 19), kBackground);
+  EXPECT_EQ(Pixel(p.x, p.y - 20), kWhite);
+  EXPECT_EQ(Pixel(p.x + 17, p.y), kBackground);
+  EXPECT_EQ(Pixel(p.x + 18, p.y), kWhite);
   Ticks(40);
   EXPECT_EQ(OuterDisc(0), kYellow);
 }
@@ -146,6 +218,7 @@ TEST_F(CalibrationWindowTest, TimesOutOnTheTickAtWhichBlinkCountBecomes201) {
   Ticks(1);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+  EXPECT_FALSE(WindowUpAtR(*fake, before));
   EXPECT_EQ(CalibrationState.active, 0);
   EXPECT_EQ(CalibrationState.pointCount, 0);
   EXPECT_EQ(CalibrationState.blinkCount, 0);
@@ -237,6 +310,7 @@ struct EndCase {
   UINT message;
   WPARAM wParam;
   std::vector<std::string> commands;
+  bool windowAtR;  // the Calibration window still there when "R" goes out
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -253,17 +327,19 @@ TEST_P(DecisionTest, EndsWithItsCommandsAndClosesTheWindow) {
   SendMessageW(window, c.message, c.wParam, 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(CommandsSince(before), c.commands);
+  // "Save" and "Canel" send "R" before they destroy the window, Esc after.
+  EXPECT_EQ(WindowUpAtR(*fake, before), c.windowAtR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Utility, DecisionTest,
-                         ::testing::Values(EndCase{"Save", WM_COMMAND, IDC_CALIB_SAVE, {"PL", "R"}},
-                                           EndCase{"SaveClicked",
-                                                   WM_COMMAND,
-                                                   MAKEWPARAM(IDC_CALIB_SAVE, BN_CLICKED),
-                                                   {"PL", "R"}},
-                                           EndCase{"Canel", WM_COMMAND, IDC_CALIB_CANCEL, {"R"}},
-                                           EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Utility, DecisionTest,
+    ::testing::Values(
+        EndCase{"Save", WM_COMMAND, IDC_CALIB_SAVE, {"PL", "R"}, true},
+        EndCase{
+            "SaveClicked", WM_COMMAND, MAKEWPARAM(IDC_CALIB_SAVE, BN_CLICKED), {"PL", "R"}, true},
+        EndCase{"Canel", WM_COMMAND, IDC_CALIB_CANCEL, {"R"}, true},
+        EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // "Error to write linearization table." and the advice after it, as the user sees it.
 const std::u16string kTableNotWritten =

@@ -18,6 +18,9 @@ struct FakeUtpCall {
   std::vector<BYTE> input;  // the bytes passed in
   DWORD outputLength;       // the caller's output capacity
   uint32_t deviceMs;        // device time of the call
+  // What the screen held at the call: the Calibration window, the taskbar moved away.
+  bool calibrationWindow;
+  bool taskbarHidden;
 };
 
 // What a program asked for when it opened the device.
