@@ -45,6 +45,7 @@ TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
   EXPECT_EQ(CalibrationState.pointCount, 9);
   EXPECT_EQ(CalibrationState.currentPoint, 0);
   EXPECT_EQ(CalibrationState.timerId, 576u);
+  EXPECT_EQ(GetForegroundWindow(), window);
   RECT r;
   ASSERT_TRUE(GetWindowRect(window, &r));
   EXPECT_EQ(r.left, 0);
@@ -161,6 +162,16 @@ TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
   EXPECT_EQ(Pixel(p.x + 18, p.y), kWhite);
   Ticks(40);
   EXPECT_EQ(OuterDisc(0), kYellow);
+}
+
+// A run left on a finished target (Esc with the pen down) leaves its count behind; the
+// next window starts from no samples, so its first target blinks.
+TEST_F(CalibrationWindowTest, ANewWindowStartsFromNoSamples) {
+  CalibrationState.sampleCount = 35;
+  StartRun();
+  EXPECT_EQ(CalibrationState.sampleCount, 0);
+  Ticks(10);
+  EXPECT_EQ(OuterDisc(0), kGreen);
 }
 
 TEST_F(CalibrationWindowTest, TwoPacketsInOneRead) {
@@ -303,6 +314,10 @@ TEST_F(CalibrationWindowTest, SaveAndCanelButtonsSitAboveEachOther) {
   EXPECT_EQ(std::u16string(text), u"Canel");
   GetWindowTextW(CalibrationState.saveButton, text, 16);
   EXPECT_EQ(std::u16string(text), u"Save");
+  // Plain push buttons, child windows that clip their siblings.
+  for (HWND button : {CalibrationState.saveButton, CalibrationState.cancelButton})
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)),
+              static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS));
 }
 
 struct EndCase {

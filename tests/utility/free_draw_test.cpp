@@ -55,6 +55,7 @@ TEST_F(FreeDrawTest, QuitButtonIn80By30At510And390) {
   EXPECT_EQ(r.right, 590);
   EXPECT_EQ(r.bottom, 420);
   EXPECT_EQ(GetDlgCtrlID(FreeDrawState.quitButton), IDC_FREE_DRAW_QUIT);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(FreeDrawState.quitButton, GWL_STYLE)), 0x54000000u);
 }
 
 TEST_F(FreeDrawTest, WindowIsFullScreen) {
@@ -62,6 +63,7 @@ TEST_F(FreeDrawTest, WindowIsFullScreen) {
   ASSERT_TRUE(GetWindowRect(window, &r));
   EXPECT_EQ(r.right - r.left, 640);
   EXPECT_EQ(r.bottom - r.top, 480);
+  EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
 TEST_F(FreeDrawTest, TapLeavesOnlyTheYellowMark) {
@@ -73,6 +75,18 @@ TEST_F(FreeDrawTest, TapLeavesOnlyTheYellowMark) {
   EXPECT_EQ(Pixel(101, 100), kGray);
   EXPECT_EQ(Pixel(100, 101), kGray);
   EXPECT_EQ(Pixel(98, 98), kGray);
+}
+
+// Every release clears the moved flag: a tap after a stroke is a tap again.
+TEST_F(FreeDrawTest, TapAfterAStrokeLeavesOnlyItsYellowMark) {
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+  Send(WM_MOUSEMOVE, MK_LBUTTON, 150, 100);
+  Send(WM_LBUTTONUP, 0, 150, 100);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 300, 300);
+  Send(WM_LBUTTONUP, 0, 300, 300);
+  EXPECT_EQ(Pixel(300, 300), kYellow);
+  EXPECT_EQ(Pixel(299, 299), kYellow);
+  EXPECT_EQ(FreeDrawState.moved, 0);
 }
 
 TEST_F(FreeDrawTest, StrokeThroughEveryPointWithStartAndEndMarks) {
