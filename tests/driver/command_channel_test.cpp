@@ -34,13 +34,15 @@ TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads
   }
 }
 
-// A stack that ends control transfers some time after issuing them: each exchange waits
-// for its own transfer's end, so every "SP" is acknowledged at its first attempt.
+// A stack that ends control transfers later than the pause before the reply read: each
+// transfer is waited for, so none is closed before its end and every "SP" is
+// acknowledged at its first attempt.
 TEST_F(CommandChannelTest, ExchangesWaitForTransfersThatEndLater) {
-  usb.controlEndsAfterMs = 5;
+  usb.controlEndsAfterMs = 100;
   ASSERT_TRUE(attach());
   EXPECT_EQ(usb.commandsSent().size(), 4u);
   EXPECT_EQ(usb.replyRequests(), 4u);
+  EXPECT_EQ(usb.controlsClosedBeforeTheirEnd(), 0);
 }
 
 TEST_F(CommandChannelTest, GetParameterFramePassesThroughUnchanged) {

@@ -255,6 +255,11 @@ int FakeUsb::openPipes() {
   return openPipes_;
 }
 
+int FakeUsb::controlsClosedBeforeTheirEnd() {
+  std::lock_guard hold(mutex_);
+  return controlsClosedEarly_;
+}
+
 int FakeUsb::doubleCloses() {
   std::lock_guard hold(mutex_);
   return doubleCloses_;
@@ -415,6 +420,7 @@ BOOL FakeUsb::closeTransfer(USB_TRANSFER transfer) {
   Transfer* t = static_cast<Transfer*>(transfer);
   noteClose(t->kind);
   if (t->closed) ++doubleCloses_;
+  if (!t->closed && !t->complete && std::string(t->kind) == "control") ++controlsClosedEarly_;
   t->closed = true;
   if (pendingInterrupt_ == t) pendingInterrupt_ = nullptr;
   return TRUE;

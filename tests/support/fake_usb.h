@@ -112,6 +112,8 @@ class FakeUsb {
   int openPipes();
   int openTransfers();
   int doubleCloses();
+  // Control transfers the driver closed before they had ended (it did not wait for them).
+  int controlsClosedBeforeTheirEnd();
   std::vector<CloseRecord> closes();
 
   // Drops the records of control transfers and feature requests, so that a long run
@@ -163,6 +165,7 @@ class FakeUsb {
   int lastInterruptPriority_ = 0;
   int openPipes_ = 0;
   int doubleCloses_ = 0;
+  int controlsClosedEarly_ = 0;
   std::vector<CloseRecord> closes_;
   // Control transfers that end later: each on a thread of its own.
   struct LateEnd {
