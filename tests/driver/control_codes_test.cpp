@@ -118,6 +118,9 @@ TEST_F(ControlCodesTest, SettingCodesWriteTheRegistryOnly) {
   EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
   ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {3}, 1).ok);
   EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{3});
+  // 4 is the first value above the range.
+  ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {4}, 1).ok);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
 
   const IoResult noOutput = ioctl(UTP_CODE_SET_REPORT_MODE, {0xFE}, 0);
   EXPECT_FALSE(noOutput.ok);

@@ -79,6 +79,7 @@ void DriverTest::expectNothingLeft() {
   EXPECT_EQ(liveDelta("events"), 0);
   // Thread handles included: an ended thread's object lives on while a handle is open.
   EXPECT_EQ(liveDelta("handles"), 0);
+  EXPECT_EQ(liveDelta("registry-keys"), 0);
   EXPECT_EQ(liveDelta("stream-devices"), 0);
   EXPECT_EQ(usb.openPipes(), 0);
   EXPECT_EQ(usb.openTransfers(), 0);

@@ -74,8 +74,8 @@ class DriverTest : public ::testing::Test {
 
   int64_t liveDelta(const char* name) { return live_->delta(name); }
   int64_t liveBefore(const char* name) { return live_->before(name); }
-  // Threads, events, handles and stream devices as before the test, and nothing open at
-  // the fake.
+  // Threads, events, handles, registry keys and stream devices as before the test, and
+  // nothing open at the fake.
   void expectNothingLeft();
 
   FakeUsb usb;
