@@ -3,8 +3,8 @@
 // them is caught; the count of bytes returned never exceeds the output length.
 #include <cstdlib>
 
-#include "fake_usb_stack.h"
 #include "fuzz_input.h"
+#include "fuzzed_instance.h"
 #include "settings.h"
 #include "stream_interface.h"
 #include "utp_reports.h"
@@ -24,14 +24,13 @@ void CreateClientKey() {
 
 // One call: its code, lengths, which pointers are null, the reply and the input bytes.
 void CallOnce(fuzz::Input& input) {
-  fuzz::FakeTransfers& f = fuzz::fakeTransfers();
   // Mostly the codes the driver knows, sometimes anything.
   const uint8_t codeByte = input.byte();
   const DWORD code = (codeByte & 0x80) != 0 ? input.u32() : codeByte % 32;
   const DWORD inLen = input.byte();
   const DWORD outLen = input.byte();
   const uint8_t nulls = input.byte();
-  f.reply = input.bytes(UTP_REPLY_REPORT_SIZE);
+  fuzz::replyWith(input.bytes(UTP_REPLY_REPORT_SIZE));
   std::vector<uint8_t> in = input.bytes((nulls & 1) != 0 ? 0 : inLen);
   std::vector<uint8_t> out((nulls & 2) != 0 ? 0 : outLen, 0xEE);
   DWORD actual = kUntouched;

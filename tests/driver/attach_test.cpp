@@ -27,8 +27,13 @@ TEST_F(AttachTest, AcceptedDevicePrintsItsLinesInOrder) {
   EXPECT_EQ(debug[0], "TAVRIN: Had UTPCUSB instance 1  " + Low32Hex(&usb.usbInterface) + "...");
   EXPECT_EQ(debug[1], std::string("TAVRIN: ActivateDevice(") + kKey + ")");
   EXPECT_EQ(debug.back(), "TAVRIN: Had UTPCUSB instance " + Low32Hex(usb.funcs()) + "...");
-  EXPECT_EQ(usb.featureRequests(), 1u);
-  EXPECT_EQ(usb.lastFeatureFlags(), 0x1100u);
+  // SET_FEATURE, selector 1 at index 0, not waited for.
+  const std::vector<FeatureRecord> features = usb.features();
+  ASSERT_EQ(features.size(), 1u);
+  EXPECT_EQ(features[0].flags, 0x1100u);
+  EXPECT_EQ(features[0].selector, 1);
+  EXPECT_EQ(features[0].index, 0);
+  EXPECT_FALSE(features[0].withRoutine);
   EXPECT_TRUE(usb.notificationRegistered());
   EXPECT_EQ(liveDelta("stream-devices"), 1);
   EXPECT_EQ(liveDelta("threads"), 1);
@@ -54,8 +59,22 @@ TEST_F(AttachTest, StreamDeviceIsOpenedByItsName) {
 TEST_F(AttachTest, DetachTearsEverythingDown) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
+  // The teardown wakes the waiting report thread, which ends at once: no time-out.
+  const DWORD detachStart = GetTickCount();
   EXPECT_TRUE(detach());
+  EXPECT_LT(GetTickCount() - detachStart, 1000u);
   expectNothingLeft();
+  // The USB stack's objects go last, the command transfer, the report transfer, then the
+  // pipe: by then the stream device and both events are gone.
+  const std::vector<CloseRecord> closes = usb.closes();
+  ASSERT_GE(closes.size(), 3u);
+  const CloseRecord* last = &closes[closes.size() - 3];
+  const char* order[] = {"control", "interrupt", "pipe"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(last[i].what, order[i]) << i;
+    EXPECT_EQ(last[i].streamDevices, liveBefore("stream-devices")) << order[i];
+    EXPECT_EQ(last[i].events, liveBefore("events")) << order[i];
+  }
   // The instance pointer is cleared: the stream entry has nothing to serve.
   const IoResult r = ioctl(UTP_CODE_GET_ROTATION, {}, 1);
   EXPECT_FALSE(r.ok);
@@ -85,7 +104,7 @@ TEST_F(AttachTest, SecondControllerIsDeclinedAndTheFirstKept) {
   ASSERT_TRUE(attach());
   ASSERT_TRUE(usb.waitInterruptsIssued(1));
   const size_t controls = usb.controls().size();
-  const size_t features = usb.featureRequests();
+  const size_t features = usb.features().size();
   BOOL accepted = TRUE;
   EXPECT_FALSE(attach(&accepted));
   EXPECT_FALSE(accepted);
@@ -94,7 +113,7 @@ TEST_F(AttachTest, SecondControllerIsDeclinedAndTheFirstKept) {
   EXPECT_EQ(liveDelta("stream-devices"), 1);
   EXPECT_EQ(liveDelta("threads"), 1);
   EXPECT_EQ(usb.controls().size(), controls);
-  EXPECT_EQ(usb.featureRequests(), features);
+  EXPECT_EQ(usb.features().size(), features);
   EXPECT_EQ(usb.interruptsIssued(), 1u);
   EXPECT_EQ(usb.openPipes(), 1);
   // The first device still works.
@@ -143,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "!TAVRIN: DeviceAttach - missing descriptor information!"},
         RefusalCase{"NoEndpointList", [](FakeUsb& u) { u.usbInterface.lpEndpoints = nullptr; },
                     "!TAVRIN: DeviceAttach - missing descriptor information!"},
+        // The list is there, but the interface says it holds no endpoint.
+        RefusalCase{"NoEndpoints", [](FakeUsb& u) { u.usbInterface.Descriptor.bNumEndpoints = 0; },
+                    "!TAVRIN: DeviceAttach - missing descriptor information!"},
         RefusalCase{"AlternateSetting",
                     [](FakeUsb& u) { u.usbInterface.Descriptor.bAlternateSetting = 1; },
                     "!TAVRIN:DeviceAttach Skipping alternate interface"},
@@ -171,7 +193,7 @@ TEST_F(AttachTest, ActivationFailureIsRefusedBeforeTheStackIsUsed) {
   EXPECT_EQ(debug[2], std::string("TAVRIN: Error on ActivateDevice(") + kKey + ")");
   EXPECT_EQ(debug[3], "VAvade Initial Error, Exit Now");
   EXPECT_TRUE(usb.controls().empty());
-  EXPECT_EQ(usb.featureRequests(), 0u);
+  EXPECT_TRUE(usb.features().empty());
   expectNothingLeft();
 }
 

@@ -29,7 +29,20 @@ TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads
     EXPECT_EQ(HexText(send.data), frames[i]);
     EXPECT_EQ(SetupText(read), "A1 01 00 00 00 00 0C 00");
     EXPECT_EQ(read.flags, 0x2280u);
+    // The reply is read 50 ms after the command went out.
+    EXPECT_EQ(read.issuedAt - send.issuedAt, 50u) << i;
   }
+}
+
+// A stack that ends control transfers later than the pause before the reply read: each
+// transfer is waited for, so none is closed before its end and every "SP" is
+// acknowledged at its first attempt.
+TEST_F(CommandChannelTest, ExchangesWaitForTransfersThatEndLater) {
+  usb.controlEndsAfterMs = 100;
+  ASSERT_TRUE(attach());
+  EXPECT_EQ(usb.commandsSent().size(), 4u);
+  EXPECT_EQ(usb.replyRequests(), 4u);
+  EXPECT_EQ(usb.controlsClosedBeforeTheirEnd(), 0);
 }
 
 TEST_F(CommandChannelTest, GetParameterFramePassesThroughUnchanged) {

@@ -16,7 +16,7 @@ constexpr DWORD kUntouched = 0xDEADBEEF;
 struct CodeCase {
   const char* name;
   DWORD code;
-  const char* in;
+  const char* in;  // bytes after a "|" lie in the buffer past the input length
   DWORD outLen;
   BOOL ok;
   DWORD bytes;
@@ -29,7 +29,13 @@ class ControlCodeTest : public DriverTest, public ::testing::WithParamInterface<
 TEST_P(ControlCodeTest, ControlCodeResult) {
   ASSERT_TRUE(attach());
   const CodeCase& c = GetParam();
-  const IoResult r = ioctl(c.code, Hex(c.in), c.outLen);
+  const std::string in = c.in;
+  const size_t bar = in.find('|');
+  const Bytes counted = Hex(in.substr(0, bar).c_str());
+  const IoResult r = bar == std::string::npos
+                         ? ioctl(c.code, counted, c.outLen)
+                         : ioctl(c.code, Hex((in.substr(0, bar) + in.substr(bar + 1)).c_str()),
+                                 c.outLen, static_cast<DWORD>(counted.size()));
   EXPECT_EQ(r.ok, c.ok);
   EXPECT_EQ(r.bytes, c.bytes);
   EXPECT_EQ(HexText(r.out), c.out);
@@ -71,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"CapturedPointShort", 18, "", 8, FALSE, 0, "EE EE EE EE EE EE EE EE", 0},
         CodeCase{"StartCapture", 19, "05 02", 1, TRUE, 0, "EE", 0},
         CodeCase{"StartCaptureLastEntry", 19, "05 08", 0, TRUE, 0, "", 0},
-        CodeCase{"StartCaptureOneByte", 19, "05", 1, FALSE, 0, "EE", 0},
+        // A valid index right behind the one byte given must not be read.
+        CodeCase{"StartCaptureOneByte", 19, "05 | 02", 1, FALSE, 0, "EE", 0},
         CodeCase{"StartCapturePastTable", 19, "05 09", 1, FALSE, 0, "EE", 0},
         CodeCase{"StartCaptureFarPastTable", 19, "05 FF", 1, FALSE, 0, "EE", 0},
         CodeCase{"CaptureDone", 20, "", 1, TRUE, 1, "00", 0},
@@ -111,6 +118,9 @@ TEST_F(ControlCodesTest, SettingCodesWriteTheRegistryOnly) {
   EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
   ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {3}, 1).ok);
   EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{3});
+  // 4 is the first value above the range.
+  ASSERT_TRUE(ioctl(UTP_CODE_SET_HID_MODE, {4}, 1).ok);
+  EXPECT_EQ(ioctl(UTP_CODE_GET_HID_MODE, {}, 1).out, Bytes{2});
 
   const IoResult noOutput = ioctl(UTP_CODE_SET_REPORT_MODE, {0xFE}, 0);
   EXPECT_FALSE(noOutput.ok);

@@ -61,15 +61,15 @@ BOOL DriverTest::detach() {
   return result;
 }
 
-DriverTest::IoResult DriverTest::ioctl(DWORD code, const Bytes& in, DWORD outLen) {
+DriverTest::IoResult DriverTest::ioctl(DWORD code, const Bytes& in, DWORD outLen, DWORD inLen) {
   IoResult result{};
   Bytes input = in;
   result.out.assign(outLen, 0xEE);
   result.bytes = 0xDEADBEEF;
   SetLastError(0);
-  result.ok =
-      ioControl_(1, code, input.empty() ? nullptr : input.data(), static_cast<DWORD>(input.size()),
-                 result.out.empty() ? nullptr : result.out.data(), outLen, &result.bytes);
+  result.ok = ioControl_(1, code, input.empty() ? nullptr : input.data(),
+                         std::min(inLen, static_cast<DWORD>(input.size())),
+                         result.out.empty() ? nullptr : result.out.data(), outLen, &result.bytes);
   result.error = GetLastError();
   return result;
 }
@@ -77,6 +77,9 @@ DriverTest::IoResult DriverTest::ioctl(DWORD code, const Bytes& in, DWORD outLen
 void DriverTest::expectNothingLeft() {
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
   EXPECT_EQ(liveDelta("events"), 0);
+  // Thread handles included: an ended thread's object lives on while a handle is open.
+  EXPECT_EQ(liveDelta("handles"), 0);
+  EXPECT_EQ(liveDelta("registry-keys"), 0);
   EXPECT_EQ(liveDelta("stream-devices"), 0);
   EXPECT_EQ(usb.openPipes(), 0);
   EXPECT_EQ(usb.openTransfers(), 0);

@@ -34,6 +34,7 @@ class LiveBaseline {
  public:
   LiveBaseline() : baseline_(ce::live::all()) {}
   int64_t delta(const char* name) { return ce::live::count(name) - baseline_[name]; }
+  int64_t before(const char* name) { return baseline_[name]; }
 
  private:
   std::map<std::string, int64_t> baseline_;
@@ -49,14 +50,15 @@ class DriverTest : public ::testing::Test {
   // Notification code 1, as at unplug.
   BOOL detach();
 
-  // Calls UTP_IOControl; `out` is sized to outLen and filled with 0xEE first.
+  // Calls UTP_IOControl; `out` is sized to outLen and filled with 0xEE first. The input
+  // length is the whole of `in` unless `inLen` says less.
   struct IoResult {
     BOOL ok;
     DWORD bytes;  // 0xDEADBEEF when untouched
     DWORD error;  // last error after the call, 0 before it
     Bytes out;
   };
-  IoResult ioctl(DWORD code, const Bytes& in, DWORD outLen);
+  IoResult ioctl(DWORD code, const Bytes& in, DWORD outLen, DWORD inLen = 0xFFFFFFFF);
 
   template <typename Fn>
   Fn exported(const char* name) {
@@ -71,7 +73,9 @@ class DriverTest : public ::testing::Test {
   std::u16string keyPath() const { return image_->build().keyPath; }
 
   int64_t liveDelta(const char* name) { return live_->delta(name); }
-  // Threads, events and stream devices as before the test, and nothing open at the fake.
+  int64_t liveBefore(const char* name) { return live_->before(name); }
+  // Threads, events, handles, registry keys and stream devices as before the test, and
+  // nothing open at the fake.
   void expectNothingLeft();
 
   FakeUsb usb;

@@ -85,6 +85,28 @@ TEST_F(ReportPumpTest, CoordinatesAreScaledBySixteenWithoutClamping) {
   EXPECT_EQ(pointer[2], PointerText(0x8002, 0xFFFF0, 0x12340));
 }
 
+// The thread waits for its report without a time limit: a panel left alone for a minute
+// still answers the next touch.
+TEST_F(ReportPumpTest, TouchAfterAMinuteOfQuietStillGetsThrough) {
+  start();
+  Sleep(60000);
+  EXPECT_TRUE(offer(Hex("02 01 00 01 00 02")));
+  EXPECT_EQ(TraceLines("pointer").size(), 2u);
+}
+
+// Woken while its transfer has not ended, the thread ends: it asks for no status and
+// reads nothing.
+TEST_F(ReportPumpTest, WakeUpBeforeTheTransferEndedEndsTheThread) {
+  std::atomic<int> statusQueries{0};
+  usb.duringStatus = [&] { ++statusQueries; };
+  start();
+  ASSERT_TRUE(usb.wakeWithoutEnding());
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_EQ(statusQueries, 0);
+  EXPECT_EQ(usb.interruptsIssued(), 1u);
+  EXPECT_TRUE(TraceLines("pointer").empty());
+}
+
 TEST_F(ReportPumpTest, HeldTouchSendsButtonDownForEveryReport) {
   start();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(offer(Hex("02 01 00 01 00 02")));
@@ -109,6 +131,8 @@ TEST_F(ReportPumpTest, TransfersAreInWithAtMostEightBytes) {
     start();
     EXPECT_EQ(usb.lastInterruptLength(), c.length) << c.maxPacket;
     EXPECT_EQ(usb.lastInterruptFlags(), 0x380u);
+    // Issued by the report thread, which runs time-critical.
+    EXPECT_EQ(usb.lastInterruptPriority(), THREAD_PRIORITY_TIME_CRITICAL);
     ASSERT_TRUE(detach());
     expectNothingLeft();
   }
@@ -157,11 +181,38 @@ TEST_F(ReportPumpTest, ThreadResumingAfterItsTeardownInjectsAndIssuesNothing) {
   usb.completeInterrupt(Hex("02 01 00 01 00 02"));
   ASSERT_TRUE(Eventually([&] { return held.load(); }));
   const size_t issued = usb.interruptsIssued();
+  // The teardown gives the held thread its full second, and not more, before ending it.
+  const DWORD detachStart = GetTickCount();
   EXPECT_TRUE(detach());
+  const DWORD detachMs = GetTickCount() - detachStart;
+  EXPECT_GE(detachMs, 1000u);
+  EXPECT_LT(detachMs, 1050u);
   resumed.open();
   EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
   EXPECT_TRUE(TraceLines("pointer").empty());
   EXPECT_EQ(usb.interruptsIssued(), issued);
+  expectNothingLeft();
+}
+
+// A thread still held when the teardown's second is up is terminated, not left to run:
+// it ends at its next wait and never comes back from it.
+TEST_F(ReportPumpTest, ThreadHeldPastTheTeardownsSecondIsTerminated) {
+  DeviceGate resumed;
+  std::atomic<bool> held{false};
+  std::atomic<bool> cameBack{false};
+  usb.duringStatus = [&] {
+    held = true;
+    resumed.wait();
+    Sleep(0);
+    cameBack = true;
+  };
+  start();
+  usb.completeInterrupt(Hex("02 01 00 01 00 02"));
+  ASSERT_TRUE(Eventually([&] { return held.load(); }));
+  EXPECT_TRUE(detach());
+  resumed.open();
+  EXPECT_TRUE(Eventually([&] { return liveDelta("threads") == 0; }));
+  EXPECT_FALSE(cameBack);
   expectNothingLeft();
 }
 

@@ -31,16 +31,24 @@ TEST_P(OnePixelLine, PaintsEveryPixelButTheEndPoint) {
     EXPECT_EQ(at(s.from.x, s.from.y), kRed);
   }
   EXPECT_NE(at(s.to.x, s.to.y), kRed);
-  // A connected chain: every pixel touches the next one (8-neighbourhood).
+  if (red.size() < 2) return;
+  // One unbroken chain without side branches (8-neighbourhood): its two ends touch one
+  // pixel of it, every other pixel exactly two.
   std::set<std::pair<int, int>> set;
   for (POINT p : red) set.insert({p.x, p.y});
+  int ends = 0;
   for (POINT p : red) {
     int neighbours = 0;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
         if ((dx || dy) && set.count({p.x + dx, p.y + dy})) ++neighbours;
-    EXPECT_GE(neighbours, red.size() > 1 ? 1 : 0) << p.x << "," << p.y;
+    if (neighbours == 1) {
+      ++ends;
+    } else {
+      EXPECT_EQ(neighbours, 2) << p.x << "," << p.y;
+    }
   }
+  EXPECT_EQ(ends, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, OnePixelLine,
@@ -50,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Gdi, OnePixelLine,
                                            Segment{"Diagonal", {10, 10}, {15, 15}, 5},
                                            Segment{"SteepUpLeft", {50, 50}, {40, 20}, 30},
                                            Segment{"Shallow", {100, 100}, {137, 111}, 37},
+                                           Segment{"OnePixel", {5, 5}, {6, 5}, 1},
+                                           Segment{"OnePixelUp", {5, 5}, {5, 4}, 1},
                                            Segment{"NoLength", {5, 5}, {5, 5}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,7 +4,9 @@
 #include <ce/live_counts.h>
 #include <ce/registry_host.h>
 #include <ce/trace.h>
+#include <ce/windows_host.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "program_fixture.h"
@@ -22,6 +24,10 @@ std::string msgboxLine(const char* text, const char* caption) {
 TEST_F(OrdaneProgramTest, InstallWritesBothKeysAndReportsSuccess) {
   ASSERT_TRUE(start(kProgram));
   EXPECT_EQ(install(), u"Driver Install Success!");
+  // The box offers OK alone; Ordane's own button is under it.
+  const std::vector<std::u16string> buttons = ce::windows::buttonTexts();
+  EXPECT_EQ(std::count(buttons.begin(), buttons.end(), u"OK"), 1);
+  EXPECT_EQ(std::count(buttons.begin(), buttons.end(), u"Cancel"), 0);
   EXPECT_EQ(messageBoxLines(),
             std::vector<std::string>{msgboxLine("Driver Install Success!", "Ordane")});
   ASSERT_TRUE(dismissMessageBox());
@@ -117,6 +123,15 @@ TEST_F(OrdaneProgramTest, OverlongPathsReportFailureWithoutWritingKeys) {
     EXPECT_FALSE(keyExists(kRow2Key));
     EXPECT_EQ(closeDialog(), 0);
   }
+}
+
+// The dialog's initialisation leaves the focus to the platform, which gives it to the
+// first control that takes it.
+TEST_F(OrdaneProgramTest, InstallButtonHasTheFocusWhenTheDialogComesUp) {
+  ASSERT_TRUE(start(kProgram));
+  const HWND install = GetDlgItem(dialogWindow(), 1005);
+  ASSERT_NE(install, nullptr);
+  EXPECT_EQ(GetFocus(), install);
 }
 
 TEST_F(OrdaneProgramTest, DialogCarriesTheProgramIconInBothSizes) {

@@ -32,7 +32,8 @@ CalibrationPoint CalibrationRunTest::ReadingsOf(int target) {
 
 void CalibrationRunTest::CalibrateAllTargets() {
   for (int k = 0; k < 9; ++k) QueueTouch(31, ReadingsOf(k).x, ReadingsOf(k).y, true);
-  for (int tick = 0; tick < 400 && !DispatchPosted(window, WM_CALIBRATION_DONE); ++tick) Ticks(1);
+  // The window posts itself message 1124 (WM_USER + 100) after the ninth target.
+  for (int tick = 0; tick < 400 && !DispatchPosted(window, WM_USER + 100); ++tick) Ticks(1);
 }
 
 std::vector<std::string> CalibrationRunTest::CommandsSince(size_t callIndex) const {

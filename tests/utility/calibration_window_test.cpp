@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kBackground = 0x005700;
+constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kYellow = 0xFFFF00;
@@ -26,6 +27,15 @@ uint32_t InnerDisc(int target) {
   return Pixel(TargetPixel(target).x + 2, TargetPixel(target).y + 2);
 }
 
+// Whether the Calibration window was there when "R" went out, among the calls from `from`.
+bool WindowUpAtR(const FakeUtpController& fake, size_t from) {
+  for (size_t i = from; i < fake.calls.size(); ++i)
+    if (fake.calls[i].code == UTP_CODE_SEND_COMMAND && CommandLetters(fake.calls[i].input) == "R")
+      return fake.calls[i].calibrationWindow;
+  ADD_FAILURE() << "no R sent";
+  return false;
+}
+
 using CalibrationWindowTest = CalibrationRunTest;
 
 TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
@@ -34,12 +44,50 @@ TEST_F(CalibrationWindowTest, StartSendsPdThenCrAndOpensTheWindow) {
   EXPECT_EQ(CalibrationState.active, 1);
   EXPECT_EQ(CalibrationState.pointCount, 9);
   EXPECT_EQ(CalibrationState.currentPoint, 0);
+  EXPECT_EQ(CalibrationState.timerId, 576u);
+  EXPECT_EQ(GetForegroundWindow(), window);
   RECT r;
   ASSERT_TRUE(GetWindowRect(window, &r));
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, 640);
   EXPECT_EQ(r.bottom, 480);
+}
+
+// The grid as the window paints it: a 2-pixel pen covers the asked row or column and the
+// one before it.
+TEST_F(CalibrationWindowTest, GridLinesAt640By480) {
+  StartRun();
+  for (int x : {31, 320, 608}) {
+    EXPECT_EQ(Pixel(x - 2, 100), kBackground) << x;
+    EXPECT_EQ(Pixel(x - 1, 100), kWhite) << x;
+    EXPECT_EQ(Pixel(x, 100), kWhite) << x;
+    EXPECT_EQ(Pixel(x + 1, 100), kBackground) << x;
+  }
+  for (int y : {23, 240, 456}) {
+    EXPECT_EQ(Pixel(200, y - 2), kBackground) << y;
+    EXPECT_EQ(Pixel(200, y - 1), kWhite) << y;
+    EXPECT_EQ(Pixel(200, y), kWhite) << y;
+    EXPECT_EQ(Pixel(200, y + 1), kBackground) << y;
+  }
+}
+
+// The cross reaches 18 pixels from the centre, where no grid line hides it: up from the
+// top centre target, right of the middle right one.
+TEST_F(CalibrationWindowTest, TargetCrossIsEighteenPixelsLong) {
+  StartRun();
+  CalibrationState.currentPoint = 7;
+  Ticks(10);
+  POINT top = TargetPixel(7);
+  EXPECT_EQ(Pixel(top.x, top.y - 18), kWhite);
+  EXPECT_EQ(Pixel(top.x, top.y - 19), kBackground);
+  EXPECT_EQ(Pixel(top.x - 1, top.y - 18), kBackground);
+  CalibrationState.currentPoint = 3;
+  Ticks(10);
+  POINT right = TargetPixel(3);
+  EXPECT_EQ(Pixel(right.x + 17, right.y), kWhite);
+  EXPECT_EQ(Pixel(right.x + 18, right.y), kBackground);
+  EXPECT_EQ(Pixel(right.x + 17, right.y + 1), kBackground);
 }
 
 TEST_F(CalibrationWindowTest, FirstTargetAppearsAtTheTenthTickInPhaseOne) {
@@ -58,16 +106,44 @@ TEST_F(CalibrationWindowTest, FirstTargetAppearsAtTheTenthTickInPhaseOne) {
   EXPECT_EQ(OuterDisc(1), kBackground);
 }
 
-TEST_F(CalibrationWindowTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
+// Every target, drawn where its 1/2048 position puts it: the outline pins the centre to
+// the pixel.
+class TargetOutlineTest : public CalibrationRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TargetOutlineTest, OutlinesAreBlackInPhaseOneAndWhiteInPhaseZero) {
   StartRun();
-  POINT p = TargetPixel(4);
-  CalibrationState.currentPoint = 4;
+  const int target = GetParam();
+  POINT p = TargetPixel(target);
+  CalibrationState.currentPoint = static_cast<BYTE>(target);
   Ticks(10);
   // On the outline of the outer disc, at 45 degrees; just outside it the background.
   EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0x000000u);
   EXPECT_EQ(Pixel(p.x + 11, p.y + 11), kBackground);
+  // The ellipse's box leaves out its right and bottom edge: one pixel more up and left.
+  EXPECT_EQ(Pixel(p.x - 11, p.y - 11), 0x000000u);
+  EXPECT_EQ(Pixel(p.x - 12, p.y - 12), kBackground);
+  // The inner disc's outline, radius 5, in the same pen.
+  EXPECT_EQ(Pixel(p.x + 3, p.y + 3), 0x000000u);
+  EXPECT_EQ(Pixel(p.x + 4, p.y + 4), kGreen);
+  EXPECT_EQ(Pixel(p.x - 4, p.y - 4), 0x000000u);
+  EXPECT_EQ(Pixel(p.x - 5, p.y - 5), kGreen);
   Ticks(10);
   EXPECT_EQ(Pixel(p.x + 10, p.y + 10), 0xFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, TargetOutlineTest, ::testing::Range(0, 9));
+
+// From its 30th contact packet on, one before it is finished, the target is no longer
+// redrawn at blink steps.
+TEST_F(CalibrationWindowTest, TheThirtiethPacketStopsTheBlinking) {
+  StartRun();
+  QueueTouch(30, 1000, 1000, false);
+  Ticks(10);
+  ASSERT_EQ(OuterDisc(0), kGreen);
+  Ticks(10);
+  ASSERT_EQ(CalibrationState.sampleCount, 30);
+  EXPECT_EQ(OuterDisc(0), kGreen);
+  EXPECT_EQ(InnerDisc(0), kRed);
 }
 
 TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
@@ -77,8 +153,25 @@ TEST_F(CalibrationWindowTest, AFinishedTargetStaysYellow) {
   EXPECT_EQ(CalibrationState.sampleCount, 35);
   EXPECT_EQ(OuterDisc(0), kYellow);
   EXPECT_EQ(InnerDisc(0), kYellow);
+  // The square of 18 pixels about the centre that erased the target took the grid lines
+  // with it, up to its edges (the grid line x = 31 above, y = 456 to the right).
+  POINT p = TargetPixel(0);
+  EXPECT_EQ(Pixel(p.x, p.y - 19), kBackground);
+  EXPECT_EQ(Pixel(p.x, p.y - 20), kWhite);
+  EXPECT_EQ(Pixel(p.x + 17, p.y), kBackground);
+  EXPECT_EQ(Pixel(p.x + 18, p.y), kWhite);
   Ticks(40);
   EXPECT_EQ(OuterDisc(0), kYellow);
+}
+
+// A run left on a finished target (Esc with the pen down) leaves its count behind; the
+// next window starts from no samples, so its first target blinks.
+TEST_F(CalibrationWindowTest, ANewWindowStartsFromNoSamples) {
+  CalibrationState.sampleCount = 35;
+  StartRun();
+  EXPECT_EQ(CalibrationState.sampleCount, 0);
+  Ticks(10);
+  EXPECT_EQ(OuterDisc(0), kGreen);
 }
 
 TEST_F(CalibrationWindowTest, TwoPacketsInOneRead) {
@@ -103,8 +196,14 @@ TEST_F(CalibrationWindowTest, PacketSplitAcrossTwoReads) {
 TEST_F(CalibrationWindowTest, TimeOutBarGrowsAndTurnsGreyAtALift) {
   StartRun();
   Ticks(1000);  // 100 blink steps: half the width
-  EXPECT_EQ(Pixel(300, 475), kBar);
-  EXPECT_NE(Pixel(340, 475), kBar);
+  // The line ends at 100 x 640 / 200 = 320; its round cap reaches two pixels further.
+  EXPECT_EQ(Pixel(322, 475), kBar);
+  EXPECT_EQ(Pixel(323, 475), kBackground);
+  // Five rows about y = H - 5.
+  EXPECT_EQ(Pixel(100, 472), kBackground);
+  EXPECT_EQ(Pixel(100, 473), kBar);
+  EXPECT_EQ(Pixel(100, 477), kBar);
+  EXPECT_EQ(Pixel(100, 478), kBackground);
   QueueTouch(3, 1000, 1000, true);
   Ticks(2);
   EXPECT_EQ(CalibrationState.blinkCount, 0);
@@ -130,6 +229,7 @@ TEST_F(CalibrationWindowTest, TimesOutOnTheTickAtWhichBlinkCountBecomes201) {
   Ticks(1);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(CommandsSince(before), std::vector<std::string>{"R"});
+  EXPECT_FALSE(WindowUpAtR(*fake, before));
   EXPECT_EQ(CalibrationState.active, 0);
   EXPECT_EQ(CalibrationState.pointCount, 0);
   EXPECT_EQ(CalibrationState.blinkCount, 0);
@@ -214,6 +314,10 @@ TEST_F(CalibrationWindowTest, SaveAndCanelButtonsSitAboveEachOther) {
   EXPECT_EQ(std::u16string(text), u"Canel");
   GetWindowTextW(CalibrationState.saveButton, text, 16);
   EXPECT_EQ(std::u16string(text), u"Save");
+  // Plain push buttons, child windows that clip their siblings.
+  for (HWND button : {CalibrationState.saveButton, CalibrationState.cancelButton})
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)),
+              static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS));
 }
 
 struct EndCase {
@@ -221,6 +325,7 @@ struct EndCase {
   UINT message;
   WPARAM wParam;
   std::vector<std::string> commands;
+  bool windowAtR;  // the Calibration window still there when "R" goes out
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -237,17 +342,19 @@ TEST_P(DecisionTest, EndsWithItsCommandsAndClosesTheWindow) {
   SendMessageW(window, c.message, c.wParam, 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(CommandsSince(before), c.commands);
+  // "Save" and "Canel" send "R" before they destroy the window, Esc after.
+  EXPECT_EQ(WindowUpAtR(*fake, before), c.windowAtR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Utility, DecisionTest,
-                         ::testing::Values(EndCase{"Save", WM_COMMAND, IDC_CALIB_SAVE, {"PL", "R"}},
-                                           EndCase{"SaveClicked",
-                                                   WM_COMMAND,
-                                                   MAKEWPARAM(IDC_CALIB_SAVE, BN_CLICKED),
-                                                   {"PL", "R"}},
-                                           EndCase{"Canel", WM_COMMAND, IDC_CALIB_CANCEL, {"R"}},
-                                           EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Utility, DecisionTest,
+    ::testing::Values(
+        EndCase{"Save", WM_COMMAND, IDC_CALIB_SAVE, {"PL", "R"}, true},
+        EndCase{
+            "SaveClicked", WM_COMMAND, MAKEWPARAM(IDC_CALIB_SAVE, BN_CLICKED), {"PL", "R"}, true},
+        EndCase{"Canel", WM_COMMAND, IDC_CALIB_CANCEL, {"R"}, true},
+        EndCase{"Escape", WM_KEYDOWN, VK_ESCAPE, {"R"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // "Error to write linearization table." and the advice after it, as the user sees it.
 const std::u16string kTableNotWritten =

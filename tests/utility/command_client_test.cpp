@@ -14,7 +14,7 @@ struct ExchangeCase {
   std::function<BOOL()> run;
   const char* report;  // passed with code 13
   DWORD capacity;      // of the code-14 read
-  uint32_t waitMs;     // at least this much device time between send and read
+  uint32_t waitMs;     // device time between send and read
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) {
@@ -58,7 +58,10 @@ TEST_P(ExchangeTest, FourAttemptsOfSendWaitReadWhenNeverAnswered) {
     EXPECT_EQ(read.code, static_cast<DWORD>(UTP_CODE_READ_REPLY));
     EXPECT_TRUE(read.input.empty());
     EXPECT_EQ(read.outputLength, c.capacity);
-    EXPECT_GE(read.deviceMs - send.deviceMs, c.waitMs);
+    // The sleep, and the calls' own small charges of device time: less than a millisecond.
+    const int64_t gapUs = read.deviceUs - send.deviceUs;
+    EXPECT_GE(gapUs, c.waitMs * 1000);
+    EXPECT_LT(gapUs, (c.waitMs + 1) * 1000);
   }
 }
 
@@ -88,6 +91,16 @@ INSTANTIATE_TEST_SUITE_P(Utility, ExchangeTest, ::testing::ValuesIn(kExchanges),
 
 using CommandClientTest = UtilityTest;
 
+// "UTP1:" is opened as the design has it: no access rights asked for, no sharing.
+TEST_F(CommandClientTest, DeviceIsOpenedWithoutAccessOrSharing) {
+  FakeUtpController& fake = PlugFakeController();
+  CloseDevice();
+  ASSERT_TRUE(OpenDevice());
+  ASSERT_EQ(fake.opens.size(), 1u);
+  EXPECT_EQ(fake.opens[0].access, 0u);
+  EXPECT_EQ(fake.opens[0].share, 0u);
+}
+
 TEST_F(CommandClientTest, PdIsNotFollowedByAWait) {
   FakeUtpController& fake = PlugFakeController();
   fake.silent = {"PD"};
@@ -95,7 +108,7 @@ TEST_F(CommandClientTest, PdIsNotFollowedByAWait) {
   EXPECT_FALSE(SendPdCommand());
   ASSERT_EQ(fake.calls.size(), 8u);
   for (size_t i = 0; i < 8; i += 2)
-    EXPECT_LT(fake.calls[i + 1].deviceMs - fake.calls[i].deviceMs, 5u);
+    EXPECT_LT(fake.calls[i + 1].deviceUs - fake.calls[i].deviceUs, 5000);
 }
 
 TEST_F(CommandClientTest, PdAcknowledgedAtOnceSendsOnce) {

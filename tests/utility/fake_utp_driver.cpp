@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ce/clock.h"
+#include "ce/scheduler.h"
 #include "utp_commands.h"
 #include "utp_control_codes.h"
 
@@ -53,6 +53,12 @@ std::vector<BYTE> NextReply() {
   return reply;
 }
 
+bool TaskbarHidden() {
+  HWND taskbar = FindWindowW(u"HHTaskBar", nullptr);
+  RECT r;
+  return taskbar != nullptr && GetWindowRect(taskbar, &r) && r.right == r.left;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,7 +73,8 @@ DWORD UTP_Init(DWORD) {
 BOOL UTP_Deinit(DWORD) {
   return TRUE;
 }
-DWORD UTP_Open(DWORD, DWORD, DWORD) {
+DWORD UTP_Open(DWORD, DWORD access, DWORD share) {
+  controller.opens.push_back({access, share});
   return 1;
 }
 BOOL UTP_Close(DWORD) {
@@ -88,7 +95,8 @@ void UTP_PowerDown(DWORD) {}
 BOOL UTP_IOControl(DWORD, DWORD code, PBYTE in, DWORD inLength, PBYTE out, DWORD outLength,
                    PDWORD returned) {
   std::vector<BYTE> input(in, in + (in ? inLength : 0));
-  controller.calls.push_back({code, input, outLength, ce::clock::nowMs()});
+  controller.calls.push_back({code, input, outLength, ce::sched::nowUs(),
+                              FindWindowW(u"Calibration", nullptr) != nullptr, TaskbarHidden()});
   if (returned) *returned = 0;
   if (code == UTP_CODE_SEND_COMMAND) {
     if (inLength < 1 || inLength > UTP_COMMAND_REPORT_MAX || out == nullptr || outLength < 1) {

@@ -17,11 +17,21 @@ struct FakeUtpCall {
   DWORD code;
   std::vector<BYTE> input;  // the bytes passed in
   DWORD outputLength;       // the caller's output capacity
-  uint32_t deviceMs;        // device time of the call
+  int64_t deviceUs;         // device time of the call, in microseconds
+  // What the screen held at the call: the Calibration window, the taskbar moved away.
+  bool calibrationWindow;
+  bool taskbarHidden;
+};
+
+// What a program asked for when it opened the device.
+struct FakeUtpOpen {
+  DWORD access;
+  DWORD share;
 };
 
 struct FakeUtpController {
   std::vector<FakeUtpCall> calls;
+  std::vector<FakeUtpOpen> opens;
 
   // Replies handed out by code 14 before anything else, one per read (empty: no reply).
   std::deque<std::vector<BYTE>> scripted;

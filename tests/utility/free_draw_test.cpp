@@ -27,9 +27,21 @@ class FreeDrawTest : public UtilityTest {
   HWND window = nullptr;
 };
 
+// The 2-pixel pen covers the asked column or row and the one before it, no more: a line
+// one pixel off shows on one side or the other.
 TEST_F(FreeDrawTest, GridLinesAt640By480) {
-  for (int x : {31, 175, 320, 463, 607}) EXPECT_EQ(Pixel(x, 60), kWhite) << x;
-  for (int y : {23, 131, 240, 347, 455}) EXPECT_EQ(Pixel(60, y), kWhite) << y;
+  for (int x : {31, 175, 320, 463, 607}) {
+    EXPECT_EQ(Pixel(x - 2, 60), kGray) << x;
+    EXPECT_EQ(Pixel(x - 1, 60), kWhite) << x;
+    EXPECT_EQ(Pixel(x, 60), kWhite) << x;
+    EXPECT_EQ(Pixel(x + 1, 60), kGray) << x;
+  }
+  for (int y : {23, 131, 240, 347, 455}) {
+    EXPECT_EQ(Pixel(60, y - 2), kGray) << y;
+    EXPECT_EQ(Pixel(60, y - 1), kWhite) << y;
+    EXPECT_EQ(Pixel(60, y), kWhite) << y;
+    EXPECT_EQ(Pixel(60, y + 1), kGray) << y;
+  }
   for (int x : {27, 100, 250, 390, 540, 635}) EXPECT_EQ(Pixel(x, 60), kGray) << x;
   for (int y : {19, 80, 190, 300, 400, 470}) EXPECT_EQ(Pixel(60, y), kGray) << y;
 }
@@ -43,6 +55,7 @@ TEST_F(FreeDrawTest, QuitButtonIn80By30At510And390) {
   EXPECT_EQ(r.right, 590);
   EXPECT_EQ(r.bottom, 420);
   EXPECT_EQ(GetDlgCtrlID(FreeDrawState.quitButton), IDC_FREE_DRAW_QUIT);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(FreeDrawState.quitButton, GWL_STYLE)), 0x54000000u);
 }
 
 TEST_F(FreeDrawTest, WindowIsFullScreen) {
@@ -50,6 +63,7 @@ TEST_F(FreeDrawTest, WindowIsFullScreen) {
   ASSERT_TRUE(GetWindowRect(window, &r));
   EXPECT_EQ(r.right - r.left, 640);
   EXPECT_EQ(r.bottom - r.top, 480);
+  EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
 TEST_F(FreeDrawTest, TapLeavesOnlyTheYellowMark) {
@@ -61,6 +75,18 @@ TEST_F(FreeDrawTest, TapLeavesOnlyTheYellowMark) {
   EXPECT_EQ(Pixel(101, 100), kGray);
   EXPECT_EQ(Pixel(100, 101), kGray);
   EXPECT_EQ(Pixel(98, 98), kGray);
+}
+
+// Every release clears the moved flag: a tap after a stroke is a tap again.
+TEST_F(FreeDrawTest, TapAfterAStrokeLeavesOnlyItsYellowMark) {
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+  Send(WM_MOUSEMOVE, MK_LBUTTON, 150, 100);
+  Send(WM_LBUTTONUP, 0, 150, 100);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 300, 300);
+  Send(WM_LBUTTONUP, 0, 300, 300);
+  EXPECT_EQ(Pixel(300, 300), kYellow);
+  EXPECT_EQ(Pixel(299, 299), kYellow);
+  EXPECT_EQ(FreeDrawState.moved, 0);
 }
 
 TEST_F(FreeDrawTest, StrokeThroughEveryPointWithStartAndEndMarks) {
@@ -81,11 +107,11 @@ TEST_F(FreeDrawTest, StrokeThroughEveryPointWithStartAndEndMarks) {
 TEST_F(FreeDrawTest, PressWithMoreThanTheLeftButtonDrawsNothing) {
   for (WPARAM keys : {MK_LBUTTON | MK_SHIFT, MK_LBUTTON | MK_CONTROL, MK_LBUTTON | MK_RBUTTON}) {
     Send(WM_LBUTTONDOWN, keys, 100, 100);
+    EXPECT_EQ(FreeDrawState.penDown, 0) << keys;
     Send(WM_MOUSEMOVE, keys, 150, 100);
     Send(WM_LBUTTONUP, 0, 150, 100);
     EXPECT_EQ(Pixel(100, 100), kGray) << keys;
     EXPECT_EQ(Pixel(125, 100), kGray) << keys;
-    EXPECT_EQ(FreeDrawState.penDown, 0);
   }
 }
 
@@ -101,9 +127,14 @@ TEST_F(FreeDrawTest, ARepaintShowsTheEmptyGridAgain) {
   Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
   Send(WM_MOUSEMOVE, MK_LBUTTON, 150, 100);
   Send(WM_LBUTTONUP, 0, 150, 100);
+  ASSERT_EQ(Pixel(99, 99), kYellow);
+  ASSERT_EQ(Pixel(125, 100), kRed);
+  ASSERT_EQ(Pixel(150, 100), kGreen);
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
+  EXPECT_EQ(Pixel(99, 99), kGray);
   EXPECT_EQ(Pixel(125, 100), kGray);
+  EXPECT_EQ(Pixel(150, 100), kGray);
 }
 
 TEST_F(FreeDrawTest, QuitClosesAndASecondOpeningWorks) {

@@ -1,9 +1,14 @@
 // The main dialog: its template, start state of the check box and its toggle, keys and
 // commands, the taskbar around the full-screen windows, and the start-up failures.
+#include <span>
+#include <string>
+#include <vector>
+
 #include "calibration_state.h"
 #include "ce/windows_host.h"
 #include "command_client.h"
 #include "free_draw.h"
+#include "gwes/dialog_template.h"
 #include "main_dialog.h"
 #include "program.h"
 #include "resource.h"
@@ -51,6 +56,56 @@ TEST_F(MainDialogTest, TemplateControls) {
     EXPECT_EQ(IsWindowVisible(item) != FALSE, c.visible) << c.id;
   }
   EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+// Template 103 as stored in Norvik's resources: place and size of the dialog and of each
+// control, in dialog units, and the caption's font.
+TEST_F(MainDialogTest, TemplateLayoutInDialogUnits) {
+  HINSTANCE norvik = NorvikInstance();
+  HRSRC found = FindResourceW(norvik, MAKEINTRESOURCEW(IDD_MAIN), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(norvik, found)));
+  std::string error;
+  auto t = ce::gwes::parseDialogTemplate(
+      std::span<const uint8_t>(bytes, SizeofResource(norvik, found)), error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->title, u"Norvik");
+  EXPECT_EQ(t->fontName, u"System");
+  EXPECT_EQ(t->pointSize, 8);
+  EXPECT_EQ((std::vector<short>{t->x, t->y, t->cx, t->cy}), (std::vector<short>{0, 0, 125, 118}));
+  EXPECT_EQ(t->exStyle & WS_EX_CAPTIONOKBTN, static_cast<DWORD>(WS_EX_CAPTIONOKBTN));
+  struct Item {
+    DWORD id;
+    short x, y, cx, cy;
+  };
+  const Item items[] = {{0xFFFF, 27, 13, 70, 8},
+                        {IDC_FREE_DRAW, 16, 28, 91, 19},
+                        {IDC_LINEARIZATION, 16, 53, 91, 19},
+                        {IDC_EXIT, 16, 78, 92, 19},
+                        {IDC_RIGHT_CLICK, 16, 105, 92, 10}};
+  ASSERT_EQ(t->items.size(), std::size(items));
+  for (size_t i = 0; i < std::size(items); ++i) {
+    const ce::gwes::DialogItem& got = t->items[i];
+    EXPECT_EQ(got.id & 0xFFFF, items[i].id) << i;
+    EXPECT_EQ((std::vector<short>{got.x, got.y, got.cx, got.cy}),
+              (std::vector<short>{items[i].x, items[i].y, items[i].cx, items[i].cy}))
+        << i;
+  }
+}
+
+// Accelerator table 3 as stored: Alt+/ gives 40003, which nothing handles, and Alt+F4
+// (a virtual key) gives 40002, the last entry.
+TEST_F(MainDialogTest, AcceleratorTableHoldsAltSlashAndAltF4) {
+  HINSTANCE norvik = NorvikInstance();
+  HRSRC found = FindResourceW(norvik, MAKEINTRESOURCEW(IDR_ACCELERATORS), RT_ACCELERATOR);
+  ASSERT_NE(found, nullptr);
+  const auto* entries = static_cast<const WORD*>(LockResource(LoadResource(norvik, found)));
+  ASSERT_EQ(SizeofResource(norvik, found), 16u);
+  // Each entry: flags, key, command, padding.
+  EXPECT_EQ((std::vector<WORD>{entries[0], entries[1], entries[2]}),
+            (std::vector<WORD>{FALT, '/', 40003}));
+  EXPECT_EQ((std::vector<WORD>{entries[4], entries[5], entries[6]}),
+            (std::vector<WORD>{FVIRTKEY | FALT | 0x80, VK_F4, IDM_EXIT}));
 }
 
 struct StartCase {
@@ -203,11 +258,16 @@ TEST_F(TaskbarTest, FreeDrawHidesItAndQuitBringsItBack) {
 }
 
 TEST_F(TaskbarTest, CalibrationHidesItAndEscapeBringsItBack) {
-  PlugFakeController();
+  FakeUtpController& fake = PlugFakeController();
   StartCalibration();
   EXPECT_EQ(TaskbarRect().right - TaskbarRect().left, 0);
   SendMessageW(CalibrationState.window, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(TaskbarInPlace());
+  // "R" goes out before the taskbar comes back.
+  ASSERT_FALSE(fake.calls.empty());
+  const FakeUtpCall& r = fake.calls[fake.calls.size() - 2];
+  ASSERT_EQ(CommandLetters(r.input), "R");
+  EXPECT_TRUE(r.taskbarHidden);
 }
 
 // Two programs with full-screen windows over each other, each with its own TaskbarState

@@ -1,5 +1,6 @@
-// A stand-in for the USB stack's function table, for tests that must see exact bytes:
-// it records every call and completes transfers the way the test says.
+// A stand-in for the USB stack's function table, for tests, benchmarks and fuzzers that
+// must see exact bytes: it records every call and completes transfers the way its user
+// says.
 #pragma once
 #include <windows.h>
 
@@ -23,7 +24,24 @@ using Bytes = std::vector<uint8_t>;
 struct ControlRecord {
   std::array<uint8_t, 8> setup;
   DWORD flags;
-  Bytes data;  // OUT: the bytes sent; IN: the bytes returned
+  Bytes data;      // OUT: the bytes sent; IN: the bytes returned
+  DWORD issuedAt;  // device time (GetTickCount) when the driver issued it
+};
+
+// A transfer or the pipe closed, and what of the driver's was still alive at that moment
+// (platform objects of the device counted as ce::live counts them).
+struct CloseRecord {
+  std::string what;  // "control", "interrupt", "feature" transfer, or "pipe"
+  int64_t streamDevices;
+  int64_t events;
+};
+
+// One SetFeature call as the driver made it.
+struct FeatureRecord {
+  DWORD flags;
+  WORD selector;
+  UCHAR index;
+  bool withRoutine;  // a completion routine or a parameter was passed
 };
 
 // Answers a GET_REPORT: the 12 reply bytes, given the last SET_REPORT data.
@@ -56,6 +74,9 @@ class FakeUsb {
   // Runs at the start of every GetTransferStatus, on the caller's thread.
   std::function<void()> duringStatus;
   Controller controller = AcknowledgeEverything;
+  // 0: a control transfer has ended when the stack returns it. Otherwise it ends (its
+  // data arrives, its routine runs) this many ms of device time later.
+  DWORD controlEndsAfterMs = 0;
 
   std::vector<ControlRecord> controls();
   // The data of every SET_REPORT, in order.
@@ -71,11 +92,18 @@ class FakeUsb {
   void completeInterrupt(const Bytes& data);
   // The same, false when no transfer is pending (the report is dropped).
   bool tryCompleteInterrupt(const Bytes& data);
+  // Ends it with `data` in its buffer (cut to its length) while GetTransferStatus reports
+  // `bytes` and `error`, whatever the data: a stack's report need not match what it wrote.
+  bool tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error);
+  // Runs the pending transfer's completion routine while the transfer itself goes on, as
+  // a spurious wake-up; false when none is pending.
+  bool wakeWithoutEnding();
   // Until `count` interrupt transfers have been issued (false after a bounded wait).
   bool waitInterruptsIssued(size_t count);
 
-  size_t featureRequests();
-  DWORD lastFeatureFlags();
+  std::vector<FeatureRecord> features();
+  // The priority of the thread that issued the latest interrupt transfer.
+  int lastInterruptPriority();
 
   // The registered notification routine, called as the stack would.
   bool notificationRegistered();
@@ -84,9 +112,17 @@ class FakeUsb {
   int openPipes();
   int openTransfers();
   int doubleCloses();
+  // Control transfers the driver closed before they had ended (it did not wait for them).
+  int controlsClosedBeforeTheirEnd();
+  std::vector<CloseRecord> closes();
+
+  // Drops the records of control transfers and feature requests, so that a long run
+  // (a fuzzer's) stays small.
+  void forgetCalls();
 
   // The routines behind the table (public for the table's static thunks).
   struct Transfer {
+    const char* kind = "";
     bool complete = false;
     bool closed = false;
     DWORD bytes = 0;
@@ -106,11 +142,13 @@ class FakeUsb {
   BOOL isComplete(USB_TRANSFER transfer);
   BOOL status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error);
   BOOL closeTransfer(USB_TRANSFER transfer);
-  USB_TRANSFER setFeature(DWORD flags);
+  USB_TRANSFER setFeature(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                          WORD selector, UCHAR index);
   BOOL registerNotification(LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter);
 
  private:
-  Transfer* newTransfer();
+  Transfer* newTransfer(const char* kind);
+  void noteClose(const char* what);
 
   USB_FUNCS funcs_{};
   std::mutex mutex_;
@@ -123,10 +161,25 @@ class FakeUsb {
   DWORD lastInterruptLength_ = 0;
   DWORD lastInterruptFlags_ = 0;
   Transfer* lastInterrupt_ = nullptr;
-  size_t featureRequests_ = 0;
-  DWORD lastFeatureFlags_ = 0;
+  std::vector<FeatureRecord> features_;
+  int lastInterruptPriority_ = 0;
   int openPipes_ = 0;
   int doubleCloses_ = 0;
+  int controlsClosedEarly_ = 0;
+  std::vector<CloseRecord> closes_;
+  // Control transfers that end later: each on a thread of its own.
+  struct LateEnd {
+    FakeUsb* usb;
+    Transfer* transfer;
+    LPTRANSFER_NOTIFY_ROUTINE routine;
+    LPVOID parameter;
+    LPVOID buffer;
+    Bytes data;
+    WORD length;
+    DWORD afterMs;
+  };
+  static DWORD WINAPI EndLate(LPVOID parameter);
+  std::vector<HANDLE> lateEnds_;
   LPDEVICE_NOTIFY_ROUTINE notifyRoutine_ = nullptr;
   LPVOID notifyParameter_ = nullptr;
 };

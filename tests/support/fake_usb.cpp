@@ -1,5 +1,7 @@
 #include "fake_usb.h"
 
+#include <ce/live_counts.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,9 +43,9 @@ BOOL StatusThunk(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
 BOOL CloseTransferThunk(USB_TRANSFER transfer) {
   return gCurrent->closeTransfer(transfer);
 }
-USB_TRANSFER SetFeatureThunk(USB_HANDLE, LPTRANSFER_NOTIFY_ROUTINE, LPVOID, DWORD flags, WORD,
-                             UCHAR) {
-  return gCurrent->setFeature(flags);
+USB_TRANSFER SetFeatureThunk(USB_HANDLE, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter,
+                             DWORD flags, WORD selector, UCHAR index) {
+  return gCurrent->setFeature(routine, parameter, flags, selector, index);
 }
 BOOL RegisterNotificationThunk(USB_HANDLE, LPDEVICE_NOTIFY_ROUTINE routine, LPVOID parameter) {
   return gCurrent->registerNotification(routine, parameter);
@@ -109,7 +111,29 @@ FakeUsb::FakeUsb() {
 }
 
 FakeUsb::~FakeUsb() {
+  // The late ends first: they use the fake.
+  for (HANDLE thread : lateEnds_) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
   gCurrent = nullptr;
+}
+
+DWORD WINAPI FakeUsb::EndLate(LPVOID parameter) {
+  std::unique_ptr<LateEnd> late(static_cast<LateEnd*>(parameter));
+  Sleep(late->afterMs);
+  {
+    std::lock_guard hold(late->usb->mutex_);
+    // A transfer closed meanwhile has no buffer any more.
+    if (late->transfer->closed) return 0;
+    if (late->length != 0) {
+      std::memset(late->buffer, 0, late->length);
+      std::memcpy(late->buffer, late->data.data(), late->data.size());
+    }
+    late->transfer->complete = true;
+  }
+  late->routine(late->parameter);
+  return 0;
 }
 
 USB_HANDLE FakeUsb::device() const {
@@ -160,6 +184,12 @@ void FakeUsb::completeInterrupt(const Bytes& data) {
 }
 
 bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
+  // What reaches the buffer, as a stack that reports what it wrote.
+  const DWORD bytes = std::min<DWORD>(static_cast<DWORD>(data.size()), lastInterruptLength());
+  return tryEndInterrupt(data, bytes, USB_NO_ERROR);
+}
+
+bool FakeUsb::tryEndInterrupt(const Bytes& data, DWORD bytes, DWORD error) {
   Transfer* transfer = nullptr;
   {
     std::lock_guard hold(mutex_);
@@ -168,8 +198,20 @@ bool FakeUsb::tryCompleteInterrupt(const Bytes& data) {
     pendingInterrupt_ = nullptr;
     const DWORD count = std::min<DWORD>(static_cast<DWORD>(data.size()), transfer->length);
     std::memcpy(transfer->buffer, data.data(), count);
-    transfer->bytes = count;
+    transfer->bytes = bytes;
+    transfer->error = error;
     transfer->complete = true;
+  }
+  transfer->routine(transfer->parameter);
+  return true;
+}
+
+bool FakeUsb::wakeWithoutEnding() {
+  Transfer* transfer = nullptr;
+  {
+    std::lock_guard hold(mutex_);
+    transfer = pendingInterrupt_;
+    if (transfer == nullptr) return false;
   }
   transfer->routine(transfer->parameter);
   return true;
@@ -181,14 +223,14 @@ bool FakeUsb::waitInterruptsIssued(size_t count) {
                           [&] { return interruptsIssued_ >= count; });
 }
 
-size_t FakeUsb::featureRequests() {
+std::vector<FeatureRecord> FakeUsb::features() {
   std::lock_guard hold(mutex_);
-  return featureRequests_;
+  return features_;
 }
 
-DWORD FakeUsb::lastFeatureFlags() {
+int FakeUsb::lastInterruptPriority() {
   std::lock_guard hold(mutex_);
-  return lastFeatureFlags_;
+  return lastInterruptPriority_;
 }
 
 bool FakeUsb::notificationRegistered() {
@@ -213,9 +255,30 @@ int FakeUsb::openPipes() {
   return openPipes_;
 }
 
+int FakeUsb::controlsClosedBeforeTheirEnd() {
+  std::lock_guard hold(mutex_);
+  return controlsClosedEarly_;
+}
+
 int FakeUsb::doubleCloses() {
   std::lock_guard hold(mutex_);
   return doubleCloses_;
+}
+
+void FakeUsb::forgetCalls() {
+  std::lock_guard hold(mutex_);
+  controls_.clear();
+  features_.clear();
+  closes_.clear();
+}
+
+std::vector<CloseRecord> FakeUsb::closes() {
+  std::lock_guard hold(mutex_);
+  return closes_;
+}
+
+void FakeUsb::noteClose(const char* what) {
+  closes_.push_back({what, ce::live::count("stream-devices"), ce::live::count("events")});
 }
 
 int FakeUsb::openTransfers() {
@@ -238,19 +301,22 @@ USB_PIPE FakeUsb::openPipe() {
 
 BOOL FakeUsb::closePipe(USB_PIPE) {
   std::lock_guard hold(mutex_);
+  noteClose("pipe");
   --openPipes_;
   return TRUE;
 }
 
-FakeUsb::Transfer* FakeUsb::newTransfer() {
+FakeUsb::Transfer* FakeUsb::newTransfer(const char* kind) {
   // Closed transfers are reused, so a long run keeps a handful and allocates nothing.
   for (auto& t : transfers_) {
     if (t->closed) {
       *t = Transfer{};
+      t->kind = kind;
       return t.get();
     }
   }
   transfers_.push_back(std::make_unique<Transfer>());
+  transfers_.back()->kind = kind;
   return transfers_.back().get();
 }
 
@@ -259,6 +325,7 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
   ControlRecord record{};
   std::memcpy(record.setup.data(), setup, 8);
   record.flags = flags;
+  record.issuedAt = GetTickCount();
   const bool in = (setup->bmRequestType & 0x80) != 0;
   Bytes lastCommand;
   Controller answer;
@@ -275,6 +342,9 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
     // The controller may block (a test holding a transfer in flight): no lock held.
     Bytes reply = answer(lastCommand);
     reply.resize(std::min<size_t>(reply.size(), setup->wLength));
+    // The whole length asked for is the stack's to fill: a driver's buffer shorter than
+    // its request shows under the sanitizers.
+    std::memset(buffer, 0, setup->wLength);
     std::memcpy(buffer, reply.data(), reply.size());
     record.data = reply;
   } else {
@@ -286,24 +356,42 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
     std::lock_guard hold(mutex_);
     if (!in) lastCommand_ = record.data;
     controls_.push_back(record);
-    transfer = newTransfer();
-    transfer->complete = true;
+    transfer = newTransfer("control");
     transfer->bytes = static_cast<DWORD>(record.data.size());
+    transfer->complete = controlEndsAfterMs == 0;
   }
-  // A control transfer ends before the stack returns it here; the routine still runs.
-  routine(parameter);
+  if (controlEndsAfterMs == 0) {
+    // A control transfer ends before the stack returns it here; the routine still runs.
+    routine(parameter);
+    return transfer;
+  }
+  // It ends later, on a thread of the stack: an IN transfer's data arrives only then.
+  auto* late = new LateEnd{this,
+                           transfer,
+                           routine,
+                           parameter,
+                           buffer,
+                           in ? record.data : Bytes(),
+                           in ? setup->wLength : WORD{0},
+                           controlEndsAfterMs};
+  HANDLE thread = CreateThread(nullptr, 0, EndLate, late, 0, nullptr);
+  if (thread == nullptr) throw std::runtime_error("no thread for a late end");
+  std::lock_guard hold(mutex_);
+  lateEnds_.push_back(thread);
   return transfer;
 }
 
 USB_TRANSFER FakeUsb::issueInterrupt(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter,
                                      DWORD flags, DWORD length, LPVOID buffer) {
+  const int priority = GetThreadPriority(GetCurrentThread());
   std::lock_guard hold(mutex_);
   ++interruptsIssued_;
+  lastInterruptPriority_ = priority;
   lastInterruptLength_ = length;
   lastInterruptFlags_ = flags;
   changed_.notifyAll();
   if (interruptFails) return nullptr;
-  Transfer* transfer = newTransfer();
+  Transfer* transfer = newTransfer("interrupt");
   transfer->routine = routine;
   transfer->parameter = parameter;
   transfer->buffer = buffer;
@@ -330,17 +418,19 @@ BOOL FakeUsb::status(USB_TRANSFER transfer, LPDWORD bytes, LPDWORD error) {
 BOOL FakeUsb::closeTransfer(USB_TRANSFER transfer) {
   std::lock_guard hold(mutex_);
   Transfer* t = static_cast<Transfer*>(transfer);
+  noteClose(t->kind);
   if (t->closed) ++doubleCloses_;
+  if (!t->closed && !t->complete && std::string(t->kind) == "control") ++controlsClosedEarly_;
   t->closed = true;
   if (pendingInterrupt_ == t) pendingInterrupt_ = nullptr;
   return TRUE;
 }
 
-USB_TRANSFER FakeUsb::setFeature(DWORD flags) {
+USB_TRANSFER FakeUsb::setFeature(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID parameter, DWORD flags,
+                                 WORD selector, UCHAR index) {
   std::lock_guard hold(mutex_);
-  ++featureRequests_;
-  lastFeatureFlags_ = flags;
-  Transfer* transfer = newTransfer();
+  features_.push_back({flags, selector, index, routine != nullptr || parameter != nullptr});
+  Transfer* transfer = newTransfer("feature");
   transfer->complete = true;
   return transfer;
 }
