@@ -18,9 +18,11 @@ const bool kOnTheRealClock = UseTheRealClock();
 TEST(RealClockSettle, WaitsUntilTheOtherThreadsBlock) {
   ASSERT_TRUE(kOnTheRealClock);
   HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<bool> woke = false;
   std::atomic<bool> done = false;
   ce::sched::ServiceThread worker("worker", THREAD_PRIORITY_NORMAL, [&] {
     WaitForSingleObject(go, INFINITE);
+    woke = true;
     // Work of the host's, with no platform call, then a wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     done = true;
@@ -28,7 +30,9 @@ TEST(RealClockSettle, WaitsUntilTheOtherThreadsBlock) {
   });
   Sleep(20);
   EventModify(go, EVENT_SET);
-  Sleep(5);
+  // A loaded host may not run the worker for a while: settle() is to wait for its work, so
+  // it starts once the work has.
+  while (!woke) Sleep(1);
   ce::sched::settle();
   EXPECT_TRUE(done);
   EventModify(go, EVENT_SET);
