@@ -29,8 +29,13 @@ TEST_F(CommandChannelTest, SettingsPushSendsFourSetParameterFramesWithTheirReads
     EXPECT_EQ(HexText(send.data), frames[i]);
     EXPECT_EQ(SetupText(read), "A1 01 00 00 00 00 0C 00");
     EXPECT_EQ(read.flags, 0x2280u);
-    // The reply is read 50 ms after the command went out.
-    EXPECT_EQ(read.issuedAt - send.issuedAt, 50u) << i;
+    // The reply is read 50 ms after the command went out: on the virtual clock within the
+    // calls' own charges, under a millisecond; on the real clock the host may add to it.
+    const int64_t gapUs = read.issuedAtUs - send.issuedAtUs;
+    EXPECT_GE(gapUs, 50'000) << i;
+    if (ce::sched::clockKind() == ce::sched::ClockKind::virtualTime) {
+      EXPECT_LT(gapUs, 51'000) << i;
+    }
   }
 }
 

@@ -325,7 +325,7 @@ USB_TRANSFER FakeUsb::issueVendor(LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID para
   ControlRecord record{};
   std::memcpy(record.setup.data(), setup, 8);
   record.flags = flags;
-  record.issuedAt = GetTickCount();
+  record.issuedAtUs = ce::sched::nowUs();
   const bool in = (setup->bmRequestType & 0x80) != 0;
   Bytes lastCommand;
   Controller answer;

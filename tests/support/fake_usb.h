@@ -24,8 +24,8 @@ using Bytes = std::vector<uint8_t>;
 struct ControlRecord {
   std::array<uint8_t, 8> setup;
   DWORD flags;
-  Bytes data;      // OUT: the bytes sent; IN: the bytes returned
-  DWORD issuedAt;  // device time (GetTickCount) when the driver issued it
+  Bytes data;          // OUT: the bytes sent; IN: the bytes returned
+  int64_t issuedAtUs;  // device time, in microseconds, when the driver issued it
 };
 
 // A transfer or the pipe closed, and what of the driver's was still alive at that moment

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ce/clock.h"
+#include "ce/scheduler.h"
 #include "command_client.h"
 #include "utility_test_support.h"
 #include "utp_control_codes.h"
@@ -58,10 +59,13 @@ TEST_P(ExchangeTest, FourAttemptsOfSendWaitReadWhenNeverAnswered) {
     EXPECT_EQ(read.code, static_cast<DWORD>(UTP_CODE_READ_REPLY));
     EXPECT_TRUE(read.input.empty());
     EXPECT_EQ(read.outputLength, c.capacity);
-    // The sleep, and the calls' own small charges of device time: less than a millisecond.
+    // The sleep, and on the virtual clock the calls' own charges, under a millisecond; on the
+    // real clock the host may add to it.
     const int64_t gapUs = read.deviceUs - send.deviceUs;
     EXPECT_GE(gapUs, c.waitMs * 1000);
-    EXPECT_LT(gapUs, (c.waitMs + 1) * 1000);
+    if (ce::sched::clockKind() == ce::sched::ClockKind::virtualTime) {
+      EXPECT_LT(gapUs, (c.waitMs + 1) * 1000);
+    }
   }
 }
 
