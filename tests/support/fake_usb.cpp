@@ -1,9 +1,9 @@
 #include "fake_usb.h"
 
+#include <ce/hex_text.h>
 #include <ce/live_counts.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -72,13 +72,7 @@ Bytes Hex(const char* text) {
 }
 
 std::string HexText(const Bytes& bytes) {
-  std::string text;
-  char digits[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(digits, sizeof(digits), text.empty() ? "%02X" : " %02X", b);
-    text += digits;
-  }
-  return text;
+  return ce::text::hexBytes(bytes, " ");
 }
 
 FakeUsb::FakeUsb() {
