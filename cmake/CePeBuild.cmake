@@ -1,4 +1,4 @@
-# The deliverables as PE binaries: toolchain/ built by mingw-w64 against the real Windows
+# The deliverables as PE binaries: pe_build/ built by mingw-w64 against the real Windows
 # headers, in ${CE_PE_DIR}. The build and its checks (tests/toolchain) are the same in every
 # variant of this build, so only the plain one has them.
 set(CE_PE_DIR ${CMAKE_BINARY_DIR}/pe)
@@ -21,7 +21,7 @@ endif()
 set(CE_PE_BUILD ON)
 include(ExternalProject)
 ExternalProject_Add(pe_build
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/toolchain
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/pe_build
   BINARY_DIR ${CE_PE_DIR}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake
              -DCE_NORVIK_ICON=${CMAKE_BINARY_DIR}/utility/Norvik.ico

@@ -2,7 +2,7 @@
 // packets, the device/configuration/interface/endpoint records, driver settings and the
 // function table that the USB stack hands to a client's USBDeviceAttach. The platform's
 // usbdi.h includes it after the descriptors, and so does a desktop toolchain's build after
-// its own (toolchain/include/ce_only.h): one declaration for both. It includes nothing
+// its own (pe_build/include/ce_only.h): one declaration for both. It includes nothing
 // itself, so that each side's windows.h and descriptors are the ones it uses.
 #pragma once
 

@@ -13,7 +13,7 @@ CWinApp* claimApp(HMODULE module);
 
 // Whether `address` lies in the image of `module`: the one thing the library asks of the
 // system beyond its API. Each build defines it on its own side: platform/mfc/host for the
-// emulated device, toolchain/ for a Windows build.
+// emulated device, pe_build/ for a Windows build.
 bool moduleHolds(HMODULE module, const void* address);
 
 // Gives the application a name of its own copy of `length` characters of `text`: `owned`

@@ -1,5 +1,5 @@
 // Where CE and the desktop differ in what the driver relies on, the host gives the driver
-// CE's behaviour (toolchain/ce_differences.txt, section [behaviour], names each with its
+// CE's behaviour (pe_build/ce_differences.txt, section [behaviour], names each with its
 // reason; `pe_host.exe desktop-differences` shows the desktop's side):
 // - key-leading-backslash: CE takes a key path that starts with a backslash as relative
 //   to the root key; the desktop refuses it with ERROR_BAD_PATHNAME.

@@ -1,4 +1,4 @@
-// What the driver imports of CE's core library (toolchain/coredll.def), as CE does it.
+// What the driver imports of CE's core library (pe_build/coredll.def), as CE does it.
 #include <windows.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 # The host that runs the PE driver under Wine as CE would (pe_host.exe and its coredll.dll,
 # which the driver imports as CE's core library), with our virtual controller (device/)
-# compiled in. Included by the PE project (toolchain/CMakeLists.txt); its output folder is
+# compiled in. Included by the PE project (pe_build/CMakeLists.txt); its output folder is
 # ${CMAKE_BINARY_DIR}/pe_host.
 set(PE_HOST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PE_HOST_OUT ${CMAKE_BINARY_DIR}/pe_host)

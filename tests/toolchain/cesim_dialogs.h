@@ -1,5 +1,5 @@
 // A program's dialog template laid out by cesim's window system, listed as dialog_probe lists
-// it under Wine (toolchain/probe/control_line.h), with a screenshot.
+// it under Wine (probe/control_line.h), with a screenshot.
 #pragma once
 #include <string>
 #include <vector>

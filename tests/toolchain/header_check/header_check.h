@@ -11,8 +11,8 @@ namespace header_check {
 struct Options {
   std::string compiler;               // the real toolchain's C++ compiler
   std::filesystem::path ours;         // our headers' folder (platform/include)
-  std::filesystem::path ceOnly;       // toolchain/include/ce_only.h
-  std::filesystem::path differences;  // toolchain/ce_differences.txt
+  std::filesystem::path ceOnly;       // pe_build/include/ce_only.h
+  std::filesystem::path differences;  // pe_build/ce_differences.txt
   std::filesystem::path work;         // where the unit and the compiler's output go
 };
 
