@@ -83,8 +83,9 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   const fs::path work = dir() / "pe-host" / c.name;
   fs::create_directories(work);
   const Identity id = identity(c.build);
-  const std::string scenario =
-      driverKeys(c.build) + id.plug + c.faults + "\n" + replaced(c.lines, "UTP:", id.device);
+  const std::string scenario = driverKeys(c.build) + id.plug + c.faults + "\n" +
+                               replaced(replaced(c.lines, "UTP:", id.device), "replug\n",
+                                        id.plug + std::string(c.faults) + "\n");
   std::ofstream(work / "scenario.cesim") << scenario;
 
   const int cesim = spawn(CESIM_PATH,
@@ -136,6 +137,15 @@ const char kStroke[] =
 
 const char kTouchAndAsk[] = "wait 100\ntouch 320 240\nioctl UTP: 7 - 1\nunplug\n";
 
+// The controller goes while an exchange is live: the client has sent "GP" for 0x38 (code 13),
+// so the channel is its own until it reads the reply, and the report pump waits on its
+// transfer. Its read after the unplug finds no device; after the replug ("replug" stands for
+// the case's plug line) a new instance serves a read without a command, then a whole exchange.
+const char kUnplugMidExchange[] =
+    "wait 100\nioctl UTP: 13 010601475033380D 1\nunplug\nioctl UTP: 14 - 12\nwait 200\n"
+    "replug\nwait 100\nioctl UTP: 14 - 12\nioctl UTP: 13 010601475033380D 1\n"
+    "ioctl UTP: 14 - 12\nunplug\n";
+
 INSTANTIATE_TEST_SUITE_P(Builds, PeHost,
                          testing::Values(Case{"tavrin1_codes", Build::tavrin1, "", kControlCodes},
                                          Case{"tavrin1_touches", Build::tavrin1, "", kTouches},
@@ -161,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"long_report", Build::tavrin1, " report-len=8", kTouchAndAsk},
                     Case{"other_report_id", Build::tavrin1, " report-id=3", kTouchAndAsk},
                     Case{"wrong_report_id", Build::tavrin1, " report-id=9", kTouchAndAsk},
-                    Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk}),
+                    Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk},
+                    Case{"unplug_mid_exchange", Build::tavrin1, "", kUnplugMidExchange},
+                    Case{"unplug_mid_exchange_no_ack", Build::tavrin1, " no-ack",
+                         kUnplugMidExchange}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The names of ce_differences.txt's [behaviour] section.
