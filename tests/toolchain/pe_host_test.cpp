@@ -105,10 +105,9 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   EXPECT_EQ(firstDifference(expected, got), "")
       << "cesim: " << countsByKind(expected) << "\nhost:  " << countsByKind(got);
   // The host's own unplug after the scenario: the detach, then the unload left nothing.
-  std::string unload = "(no unload line)";
-  for (const std::string& line : lines(readFile(work / "host-trace.txt")))
-    if (line.rfind("end:unload\t", 0) == 0) unload = line.substr(line.find('\t') + 1);
-  EXPECT_EQ(unload, "stream devices active 0, threads left beyond the host's own 0");
+  EXPECT_EQ(unloadLine(readFile(work / "host-trace.txt")),
+            "stream devices active 0, driver threads running 0, threads left beyond the host's "
+            "own 0");
 }
 
 // Every control code, with too little room and with enough; the command channel by 13 and 14.

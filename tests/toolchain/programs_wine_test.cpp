@@ -140,6 +140,9 @@ TEST_F(WineProgram, UnplugWhileNorvikWaitsForTheChannel) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(firstDifference(expected, got), "")
       << "cesim: " << countsByKind(expected) << "\nhost:  " << countsByKind(got);
+  // The host's unplug after the scenario: nothing of the driver is left.
+  EXPECT_EQ(unloadLine(readFile(folder / "host-trace.txt")),
+            "stream devices active 0, driver threads running 0");
 }
 
 // The stroke Wine's Norvik drew lies where cesim's Norvik draws it: each red and each yellow

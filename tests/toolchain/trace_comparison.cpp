@@ -74,6 +74,13 @@ std::string firstDifference(const std::vector<std::string>& cesim,
   return "";
 }
 
+std::string unloadLine(const std::string& hostTrace) {
+  std::istringstream in(hostTrace);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("end:unload\t", 0) == 0) return line.substr(line.find('\t') + 1);
+  return "(no unload line)";
+}
+
 std::string countsByKind(const std::vector<std::string>& lines) {
   std::string out;
   for (const char* kind : {"usb", "pointer", "debug", "ioctl"}) {

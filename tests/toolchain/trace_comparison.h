@@ -34,6 +34,9 @@ std::vector<std::string> withEmptyReadRunsAsOne(const std::vector<std::string>& 
 std::string firstDifference(const std::vector<std::string>& cesim,
                             const std::vector<std::string>& host);
 
+// The host's "end:unload" line's text; "(no unload line)" when it has none.
+std::string unloadLine(const std::string& hostTrace);
+
 // Lines per kind: "usb 30, pointer 44, debug 6, ioctl 1".
 std::string countsByKind(const std::vector<std::string>& lines);
 
