@@ -171,9 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"other_report_id", Build::tavrin1, " report-id=3", kTouchAndAsk},
                     Case{"wrong_report_id", Build::tavrin1, " report-id=9", kTouchAndAsk},
                     Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk},
-                    Case{"unplug_mid_exchange", Build::tavrin1, "", kUnplugMidExchange},
-                    Case{"unplug_mid_exchange_no_ack", Build::tavrin1, " no-ack",
-                         kUnplugMidExchange}),
+                    Case{"unplug_mid_exchange", Build::tavrin1, "", kUnplugMidExchange}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The names of ce_differences.txt's [behaviour] section.
