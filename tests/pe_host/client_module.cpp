@@ -2,12 +2,16 @@
 
 #include "ce_behaviour.h"
 #include "ce_paths.h"
+#include "driver_threads.h"
 
 namespace pe_host {
 
 HMODULE loadClientModule(const std::wstring& cePath) {
   HMODULE module = LoadLibraryW(hostPath(cePath).c_str());
-  if (module != nullptr) giveCeBehaviour(module);
+  if (module != nullptr) {
+    giveCeBehaviour(module);
+    watchThreadsOf(module);
+  }
   return module;
 }
 

@@ -1,6 +1,6 @@
 // The client driver as the stack and the device manager load it: by its CE path in the
-// image, its imports given CE's behaviour on the first load; and the client key the stack
-// looks it up by.
+// image, its imports given CE's behaviour and its threads watched (driver_threads.h); and the
+// client key the stack looks it up by.
 #pragma once
 #include <windows.h>
 

@@ -16,8 +16,14 @@ typedef DWORD (*OpenEntry)(DWORD, DWORD, DWORD);
 typedef BOOL (*CloseEntry)(DWORD);
 typedef BOOL (*IoControlEntry)(DWORD, DWORD, PBYTE, DWORD, PBYTE, DWORD, PDWORD);
 
+// The module goes with the last holder: the device manager while the device is active, each
+// handle opened on it, and each call in flight.
 struct StreamDevice {
+  ~StreamDevice() {
+    if (module != nullptr) FreeLibrary(module);
+  }
   std::wstring name;
+  bool present = true;  // false once deactivated: its handles reach the driver no more
   HMODULE module = nullptr;
   InitEntry init = nullptr;
   DeinitEntry deinit = nullptr;
@@ -132,13 +138,11 @@ HANDLE activateDevice(LPCWSTR keyPath, DWORD clientInfo) {
   resolve(device->module, prefix, "_Close", device->close);
   resolve(device->module, prefix, "_IOControl", device->ioControl);
   if (!device->init || !device->deinit || !device->open || !device->close || !device->ioControl) {
-    FreeLibrary(device->module);
     unreserve(*device);
     return fail(ERROR_PROC_NOT_FOUND);
   }
   device->context = device->init(clientInfo);
   if (device->context == 0) {
-    FreeLibrary(device->module);
     unreserve(*device);
     return fail(ERROR_GEN_FAILURE);
   }
@@ -160,9 +164,9 @@ BOOL deactivateDevice(HANDLE handle) {
     device = it->second;
     gActive.erase(it);
     gByName.erase(device->name);
+    device->present = false;
   }
   device->deinit(device->context);
-  FreeLibrary(device->module);
   return TRUE;
 }
 
@@ -200,6 +204,10 @@ BOOL streamIoControl(HANDLE open, DWORD code, LPVOID in, DWORD inLength, LPVOID 
       return FALSE;
     }
     found = it->second;
+    if (!found.device->present) {
+      SetLastError(ERROR_DEV_NOT_EXIST);
+      return FALSE;
+    }
   }
   DWORD scratch = 0;
   return found.device->ioControl(found.context, code, static_cast<PBYTE>(in), inLength,
@@ -214,6 +222,7 @@ bool closeStreamDevice(HANDLE open) {
     if (it == gOpen.end()) return false;
     found = it->second;
     gOpen.erase(it);
+    if (!found.device->present) return true;
   }
   found.device->close(found.context);
   return true;

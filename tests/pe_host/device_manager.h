@@ -2,7 +2,9 @@
 // Prefix of three letters, Index 0 to 9, without one the first free from 1) and calls its
 // Init; the device's name ("UTP1:") then opens with the Open entry, and its control codes go
 // to IOControl on the caller's thread; DeactivateDevice calls Deinit and lets the module go.
-// As in cesim's device manager, with the same errors.
+// A handle opened before then reaches the driver no more: its calls fail with
+// ERROR_DEV_NOT_EXIST, even once a new device of that name is active. As in cesim's device
+// manager, with the same errors.
 #pragma once
 #include <windows.h>
 

@@ -6,7 +6,8 @@
 //                                           its process; shots go to the folder SHOTS
 //   pe_host.exe desktop-differences         the desktop's side of each CE difference
 // After the scenario the host unplugs what is plugged and writes, as "end:unload", what the
-// unload left: stream devices still active, and threads beyond the host's own.
+// unload left (unload_state.h), and for a scenario on its own also the threads beyond the
+// host's own.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -16,12 +17,12 @@
 
 #include "ce_paths.h"
 #include "desktop_differences.h"
-#include "device_manager.h"
 #include "device_memory.h"
 #include "host_log.h"
 #include "program_launcher.h"
 #include "scenario_player.h"
 #include "text.h"
+#include "unload_state.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ extern "C" __declspec(dllexport) int PeHostMain(int argc, char** argv) {
   // host's own (its USB worker and whatever ran before the first plug).
   Sleep(50);
   const int after = threadsOfProcess();
-  pe_host::logLine("unload", "stream devices active " +
-                                 std::to_string(pe_host::activeStreamDevices()) +
-                                 ", threads left beyond the host's own " +
+  pe_host::logLine("unload", pe_host::unloadState() + ", threads left beyond the host's own " +
                                  std::to_string(after - before - kHostThreads));
   return 0;
 }

@@ -21,6 +21,7 @@ add_library(pe_host_coredll SHARED
   ${PE_HOST_DIR}/device_manager.cpp
   ${PE_HOST_DIR}/device_memory.cpp
   ${PE_HOST_DIR}/device_services.cpp
+  ${PE_HOST_DIR}/driver_threads.cpp
   ${PE_HOST_DIR}/host_entry.cpp
   ${PE_HOST_DIR}/host_log.cpp
   ${PE_HOST_DIR}/import_patch.cpp
@@ -30,6 +31,7 @@ add_library(pe_host_coredll SHARED
   ${PE_HOST_DIR}/scenario_player.cpp
   ${PE_HOST_DIR}/stream_imports.cpp
   ${PE_HOST_DIR}/text.cpp
+  ${PE_HOST_DIR}/unload_state.cpp
   ${PE_HOST_DIR}/usb_function_table.cpp
   ${PE_HOST_DIR}/usb_stack.cpp
   ${PE_HOST_DIR}/window_lines.cpp

@@ -14,16 +14,18 @@
 #include "scenario_player.h"
 #include "stream_imports.h"
 #include "text.h"
+#include "unload_state.h"
 #include "window_lines.h"
 
 namespace {
 
 std::string gHiveFile;
 
-// The lines after `run`, then the end of the run: the registry as the program left it,
-// and the program ends with the device.
+// The lines after `run`, then the end of the run: what the unload left, the registry as the
+// program left it, and the program ends with the device.
 DWORD WINAPI playBesideProgram(LPVOID player) {
   int status = static_cast<pe_host::Player*>(player)->playUntil("");
+  pe_host::logLine("unload", pe_host::unloadState());
   if (!pe_host::dumpRegistry(L"Drivers", gHiveFile)) status = 2;
   ExitProcess(static_cast<UINT>(status));
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int64_t kPollUs = 10000;
 constexpr long kWaitForMs = 5000;
 constexpr long kClickMs = 1000;
+constexpr long kKeyMs = 100;
 constexpr long kTargetUpMs = 5000;
 constexpr long kTargetHeldMs = 2000;
 constexpr long kButtonsMs = 20000;
@@ -135,6 +137,24 @@ void calibrate(Player& player, long heldMs) {
     throw BadLine("expected the buttons \"Save\" and \"Canel\"");
 }
 
+// A key pressed and let go on the focused window: a letter, Esc, Enter or F4.
+void key(Player& player, const std::string& name) {
+  BYTE vk = 0;
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    vk = static_cast<BYTE>(std::toupper(static_cast<unsigned char>(name[0])));
+  else if (lstrcmpiA(name.c_str(), "Esc") == 0)
+    vk = VK_ESCAPE;
+  else if (lstrcmpiA(name.c_str(), "Enter") == 0)
+    vk = VK_RETURN;
+  else if (lstrcmpiA(name.c_str(), "F4") == 0)
+    vk = VK_F4;
+  else
+    throw BadLine("the host plays a letter, Esc, Enter or F4 as a key, not \"" + name + "\"");
+  keybd_event(vk, 0, 0, 0);
+  keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+  player.pass(kKeyMs * 1000);
+}
+
 // The screen as a 24-bit BMP.
 void shot(const std::string& file) {
   const int w = GetSystemMetrics(SM_CXSCREEN);
@@ -191,6 +211,9 @@ bool playWindowLine(Player& player, const std::vector<std::string>& w) {
     click(player, text);
   } else if (verb == "calibrate") {
     calibrate(player, w.size() == 2 ? number(w[1]) : kTargetHeldMs);
+  } else if (verb == "key") {
+    if (w.size() != 2) throw BadLine("key KEY");
+    key(player, w[1]);
   } else if (verb == "shot") {
     if (w.size() != 2) throw BadLine("shot FILE");
     std::string name = w[1];

@@ -83,8 +83,9 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   const fs::path work = dir() / "pe-host" / c.name;
   fs::create_directories(work);
   const Identity id = identity(c.build);
-  const std::string scenario =
-      driverKeys(c.build) + id.plug + c.faults + "\n" + replaced(c.lines, "UTP:", id.device);
+  const std::string scenario = driverKeys(c.build) + id.plug + c.faults + "\n" +
+                               replaced(replaced(c.lines, "UTP:", id.device), "replug\n",
+                                        id.plug + std::string(c.faults) + "\n");
   std::ofstream(work / "scenario.cesim") << scenario;
 
   const int cesim = spawn(CESIM_PATH,
@@ -104,10 +105,9 @@ TEST_P(PeHost, DriverDoesWhatItDoesInCesim) {
   EXPECT_EQ(firstDifference(expected, got), "")
       << "cesim: " << countsByKind(expected) << "\nhost:  " << countsByKind(got);
   // The host's own unplug after the scenario: the detach, then the unload left nothing.
-  std::string unload = "(no unload line)";
-  for (const std::string& line : lines(readFile(work / "host-trace.txt")))
-    if (line.rfind("end:unload\t", 0) == 0) unload = line.substr(line.find('\t') + 1);
-  EXPECT_EQ(unload, "stream devices active 0, threads left beyond the host's own 0");
+  EXPECT_EQ(unloadLine(readFile(work / "host-trace.txt")),
+            "stream devices active 0, driver threads running 0, threads left beyond the host's "
+            "own 0");
 }
 
 // Every control code, with too little room and with enough; the command channel by 13 and 14.
@@ -136,6 +136,15 @@ const char kStroke[] =
 
 const char kTouchAndAsk[] = "wait 100\ntouch 320 240\nioctl UTP: 7 - 1\nunplug\n";
 
+// The controller goes while an exchange is live: the client has sent "GP" for 0x38 (code 13),
+// so the channel is its own until it reads the reply, and the report pump waits on its
+// transfer. Its read after the unplug finds no device; after the replug ("replug" stands for
+// the case's plug line) a new instance serves a read without a command, then a whole exchange.
+const char kUnplugMidExchange[] =
+    "wait 100\nioctl UTP: 13 010601475033380D 1\nunplug\nioctl UTP: 14 - 12\nwait 200\n"
+    "replug\nwait 100\nioctl UTP: 14 - 12\nioctl UTP: 13 010601475033380D 1\n"
+    "ioctl UTP: 14 - 12\nunplug\n";
+
 INSTANTIATE_TEST_SUITE_P(Builds, PeHost,
                          testing::Values(Case{"tavrin1_codes", Build::tavrin1, "", kControlCodes},
                                          Case{"tavrin1_touches", Build::tavrin1, "", kTouches},
@@ -161,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"long_report", Build::tavrin1, " report-len=8", kTouchAndAsk},
                     Case{"other_report_id", Build::tavrin1, " report-id=3", kTouchAndAsk},
                     Case{"wrong_report_id", Build::tavrin1, " report-id=9", kTouchAndAsk},
-                    Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk}),
+                    Case{"small_packets", Build::tavrin1, " max-packet=4", kTouchAndAsk},
+                    Case{"unplug_mid_exchange", Build::tavrin1, "", kUnplugMidExchange}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The names of ce_differences.txt's [behaviour] section.

@@ -113,6 +113,38 @@ TEST_F(WineProgram, NorvikCalibratesAsInCesim) {
     EXPECT_TRUE(fs::exists(folder / "wine" / (std::string(shot) + ".bmp"))) << shot;
 }
 
+// The controller unplugged while two clients are inside the driver's command channel: the
+// scenario's client has sent "GP" for 0x38 (code 13) and owns the channel until its read, and
+// Norvik's calibration read (code 14, every 20 ms) waits for its turn. The unplug lets the
+// waiting read fail, the detach goes on, and the scenario's read finds no device. After the
+// replug a new instance answers a whole exchange, and Norvik's handle, opened on the first
+// device, reaches it no more: its calls, and the "R" of the Esc that ends the run, fail without
+// a transfer. Line for line as in cesim, but for the person's clicks and with each run of
+// Norvik's empty reads as one (trace_comparison.h).
+TEST_F(WineProgram, UnplugWhileNorvikWaitsForTheChannel) {
+  const fs::path folder = work("unplug-mid-exchange");
+  const std::string scenario =
+      kNorvikStarted +
+      "click 9 points Linearization\nwait-for Calibration\nwait 300\n"
+      "ioctl UTP1: 13 010601475033380D 1\nwait 100\nunplug\nwait 200\nioctl UTP1: 14 - 12\n"
+      "plug 7643 1\nwait 500\nioctl UTP1: 13 010601475033380D 1\nioctl UTP1: 14 - 12\n"
+      "key Esc\nwait-gone Calibration\nwait 300\n";
+  ASSERT_EQ(cesim(folder, scenario, "cesim.cesim"), 0) << readFile(folder / "cesim-err.txt");
+  ASSERT_EQ(wine(folder, "\\Storage Card\\Setup\\Norvik.exe", scenario), 0)
+      << readFile(folder / "wine-out.txt.err");
+  const std::vector<std::string> expected =
+      withEmptyReadRunsAsOne(comparedLines(withoutClicks(readFile(folder / "cesim-trace.txt"))));
+  const std::vector<std::string> got =
+      withEmptyReadRunsAsOne(comparedLines(readFile(folder / "host-trace.txt")));
+  std::ofstream(folder / "counts.txt") << countsByKind(got) << "\n";
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(firstDifference(expected, got), "")
+      << "cesim: " << countsByKind(expected) << "\nhost:  " << countsByKind(got);
+  // The host's unplug after the scenario: nothing of the driver is left.
+  EXPECT_EQ(unloadLine(readFile(folder / "host-trace.txt")),
+            "stream devices active 0, driver threads running 0");
+}
+
 // The stroke Wine's Norvik drew lies where cesim's Norvik draws it: each red and each yellow
 // pixel (the stroke and its start mark) around the drag in Wine's shot has that colour in
 // cesim's screen too.

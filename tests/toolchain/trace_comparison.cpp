@@ -41,6 +41,29 @@ std::vector<std::string> comparedLines(const std::string& trace) {
   return out;
 }
 
+std::string withoutClicks(const std::string& cesimTrace) {
+  static const std::regex click("^[0-9]+\tscenario\t.*:[0-9]+: click ");
+  static const std::regex pointer("^[0-9]+\tpointer\t");
+  std::string out;
+  bool afterClick = false;
+  std::istringstream in(cesimTrace);
+  for (std::string line; std::getline(in, line);) {
+    const bool isPointer = std::regex_search(line, pointer);
+    if (!isPointer) afterClick = std::regex_search(line, click);
+    if (!(isPointer && afterClick)) out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> withEmptyReadRunsAsOne(const std::vector<std::string>& lines) {
+  static const std::string emptyRead =
+      "usb\tsetup=A1 01 00 00 00 00 0C 00 data=00 00 00 00 00 00 00 00 00 00 00 00";
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (line != emptyRead || out.empty() || out.back() != emptyRead) out.push_back(line);
+  return out;
+}
+
 std::string firstDifference(const std::vector<std::string>& cesim,
                             const std::vector<std::string>& host) {
   for (size_t i = 0; i < std::max(cesim.size(), host.size()); ++i) {
@@ -49,6 +72,13 @@ std::string firstDifference(const std::vector<std::string>& cesim,
     if (a != b) return "line " + std::to_string(i + 1) + ":\n  cesim: " + a + "\n  host:  " + b;
   }
   return "";
+}
+
+std::string unloadLine(const std::string& hostTrace) {
+  std::istringstream in(hostTrace);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("end:unload\t", 0) == 0) return line.substr(line.find('\t') + 1);
+  return "(no unload line)";
 }
 
 std::string countsByKind(const std::vector<std::string>& lines) {

@@ -19,9 +19,23 @@ namespace toolchain_test {
 // From cesim's --trace file ("<ms>\t<kind>\t<text>") or the host's ("<kind>\t<text>").
 std::vector<std::string> comparedLines(const std::string& trace);
 
+// cesim's trace without the person's clicks: the pointer lines that follow a scenario's
+// `click` line are the mouse of the person at the window, which the PE host moves on Wine's
+// desktop, where a button lies where Wine's fonts put it.
+std::string withoutClicks(const std::string& cesimTrace);
+
+// Norvik's calibration reads the controller on its 20 ms timer; with nothing to tell, each
+// read fetches an empty reply. How many fall between two lines of a scenario is the timer's
+// (host time under Wine, device time in cesim), not the driver's: each run of them reads as
+// one line.
+std::vector<std::string> withEmptyReadRunsAsOne(const std::vector<std::string>& lines);
+
 // "" when equal; else the first difference, with its line number and both lines.
 std::string firstDifference(const std::vector<std::string>& cesim,
                             const std::vector<std::string>& host);
+
+// The host's "end:unload" line's text; "(no unload line)" when it has none.
+std::string unloadLine(const std::string& hostTrace);
 
 // Lines per kind: "usb 30, pointer 44, debug 6, ioctl 1".
 std::string countsByKind(const std::vector<std::string>& lines);
