@@ -146,16 +146,52 @@ void queueForTheProcessor(Core& c, Task& self, std::unique_lock<std::mutex>& loc
   switchTo(c.running ? nullptr : runNext(c, false), self, lock);
 }
 
-}  // namespace
-
-namespace detail {
-
 // On the thread itself, before it can run as a device thread.
 void noteHostThread(Task& task) {
   task.hostTid = static_cast<int>(gettid());
   clockid_t clock = 0;
   if (pthread_getcpuclockid(pthread_self(), &clock) == 0) task.cpuClock = static_cast<int>(clock);
 }
+
+// The record of a platform call for the runaway watch, and its device time.
+void charge(Task& t, const char* name) {
+  t.lastCall.store(name, std::memory_order_relaxed);
+  t.calls.fetch_add(1, std::memory_order_relaxed);
+  if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
+}
+
+// A resume step must be indistinguishable from its thread's own run: a platform call or a
+// wait could lose the processor in the middle of it, which only a thread with a host
+// thread of its own can.
+[[noreturn]] void refuseInStep(const Task& t, const std::string& what) {
+  std::unique_lock lock(core().lock);
+  const std::string why = "the resume step of thread " + std::to_string(t.threadId) + " \"" +
+                          t.name + "\" " + what + "\n" + describeTasks(core());
+  lock.unlock();
+  stop(why);
+}
+
+void switchPoint(const char* name) {
+  // Only where a deliverable calls in: platform code calling its own entry points may
+  // hold locks of its own.
+  if (tCallDepth > 0) return;
+  if (tResumed)
+    refuseInStep(*tResumed, std::string("called ") + name + ", which may lose the processor");
+  charge(self(), name);
+  Core& c = core();
+  if (!c.virtualTime) return;
+  // Nothing ready and nothing due: without a seed to draw, nothing here could change.
+  if (!c.settings.seed &&
+      c.virtualNowUs.load(std::memory_order_relaxed) < c.lookFromUs.load(std::memory_order_relaxed))
+    return;
+  Task& t = self();
+  std::unique_lock lock(c.lock);
+  if (c.running == &t) preemptIfDue(c, t, lock);
+}
+
+}  // namespace
+
+namespace detail {
 
 void adopt(Task& task) {
   Core& c = core();
@@ -200,42 +236,6 @@ void end(Task& task) {
   const bool wasRunning = c.running == &task;
   task.state = TaskState::done;
   if (wasRunning) wake(runNext(c, false), lock);
-}
-
-void call(const char* name) {
-  Task& t = self();
-  t.lastCall.store(name, std::memory_order_relaxed);
-  t.calls.fetch_add(1, std::memory_order_relaxed);
-  if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
-}
-
-// A resume step must be indistinguishable from its thread's own run: a platform call or a
-// wait could lose the processor in the middle of it, which only a thread with a host
-// thread of its own can.
-[[noreturn]] void refuseInStep(const Task& t, const std::string& what) {
-  std::unique_lock lock(core().lock);
-  const std::string why = "the resume step of thread " + std::to_string(t.threadId) + " \"" +
-                          t.name + "\" " + what + "\n" + describeTasks(core());
-  lock.unlock();
-  stop(why);
-}
-
-void switchPoint(const char* name) {
-  // Only where a deliverable calls in: platform code calling its own entry points may
-  // hold locks of its own.
-  if (tCallDepth > 0) return;
-  if (tResumed)
-    refuseInStep(*tResumed, std::string("called ") + name + ", which may lose the processor");
-  call(name);
-  Core& c = core();
-  if (!c.virtualTime) return;
-  // Nothing ready and nothing due: without a seed to draw, nothing here could change.
-  if (!c.settings.seed &&
-      c.virtualNowUs.load(std::memory_order_relaxed) < c.lookFromUs.load(std::memory_order_relaxed))
-    return;
-  Task& t = self();
-  std::unique_lock lock(c.lock);
-  if (c.running == &t) preemptIfDue(c, t, lock);
 }
 
 void yield() {
@@ -285,12 +285,7 @@ bool resumeInPlace(Task& t) {
 void leafCall(const char* name) {
   if (tCallDepth > 0) return;
   ce::kernel::Thread* thread = tResumed ? nullptr : ce::kernel::currentThreadIfAny();
-  if (Task* running = tResumed ? tResumed : thread ? &thread->task : nullptr) {
-    Task& t = *running;
-    t.lastCall.store(name, std::memory_order_relaxed);
-    t.calls.fetch_add(1, std::memory_order_relaxed);
-    if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
-  }
+  if (Task* running = tResumed ? tResumed : thread ? &thread->task : nullptr) charge(*running, name);
 }
 
 [[noreturn]] void stop(const std::string& why) {
@@ -486,21 +481,19 @@ Stuck stuckReport() {
   return {true, threadsWaitOnOneAnother(c), describeTasks(c)};
 }
 
-std::string stallsSince(int64_t fromUs) {
+std::string stallsSoFar() {
   constexpr size_t kNamed = 10;
   Core& c = core();
   std::lock_guard lock(c.lock);
-  std::vector<const Stall*> met;
-  for (const Stall& s : c.stalls)
-    if (s.startUs + s.lengthUs >= fromUs) met.push_back(&s);
+  const std::vector<Stall>& met = c.stalls;
   std::string text;
   const size_t first = met.size() > kNamed ? met.size() - kNamed : 0;
   for (size_t i = first; i < met.size(); ++i) {
     char at[32];
-    std::snprintf(at, sizeof(at), "%.3f", static_cast<double>(met[i]->startUs) / 1e6);
-    text += std::string(text.empty() ? "" : "; ") + "thread " + std::to_string(met[i]->threadId) +
-            " \"" + met[i]->name + "\" held off at " + at + " s for " +
-            std::to_string(met[i]->lengthUs / 1000) + " ms";
+    std::snprintf(at, sizeof(at), "%.3f", static_cast<double>(met[i].startUs) / 1e6);
+    text += std::string(text.empty() ? "" : "; ") + "thread " + std::to_string(met[i].threadId) +
+            " \"" + met[i].name + "\" held off at " + at + " s for " +
+            std::to_string(met[i].lengthUs / 1000) + " ms";
   }
   if (first > 0) text += " (and " + std::to_string(first) + " before)";
   return text;

@@ -117,10 +117,10 @@ void sleep(uint32_t deviceMs);
 // seed, on the real clock once every other device thread is blocked in a platform wait.
 void settle();
 
-// The long seeded stalls (longStalls) that overlapped device time from `fromUs` until now:
-// "thread 7 \"Norvik.exe\" held off at 12.345 s for 2500 ms", joined by "; " (the latest
-// ten, and how many more); empty when there were none.
-std::string stallsSince(int64_t fromUs);
+// The long seeded stalls (longStalls) so far: "thread 7 \"Norvik.exe\" held off at
+// 12.345 s for 2500 ms", joined by "; " (the latest ten, and how many more); empty when
+// there were none.
+std::string stallsSoFar();
 
 // Virtual clock: whether every other device thread is blocked with nothing due (no time-out
 // or timer but the shell's clock, nothing to come in at an entrance, ce/entrance.h), so that
