@@ -34,9 +34,8 @@ struct Task {
   uint32_t threadId = 0;
   std::atomic<int> priority{3};  // its own (THREAD_PRIORITY_NORMAL), as SetThreadPriority set it
   // The best priority of the threads waiting for critical sections it holds (kNotRaised:
-  // none better than its own), and the owner of the one it waits to enter (0: none).
+  // none better than its own).
   std::atomic<int> inherited{kNotRaised};
-  std::atomic<uint32_t> sectionOwner{0};
   // What the scheduler runs it at.
   int effectivePriority() const {
     return std::min(priority.load(std::memory_order_relaxed),

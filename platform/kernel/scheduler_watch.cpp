@@ -92,6 +92,11 @@ std::string hex(uintptr_t value) {
   return text;
 }
 
+// The thread that holds what `t` waits for (a critical section), 0 for none.
+uint32_t heldBy(const Task& t) {
+  return t.waitingOn ? t.waitingOn->owner() : 0;
+}
+
 std::string threadName(const Task& t) {
   return "thread " + std::to_string(t.threadId) + " \"" + t.name + "\"";
 }
@@ -155,7 +160,7 @@ std::string describeTasks(Core& c) {
     if (t->state == TaskState::blocked) {
       text += std::string(" in ") + (t->label.what ? t->label.what : "a wait");
       if (t->label.object) text += " on " + hex(t->label.object);
-      if (const uint32_t owner = t->sectionOwner.load())
+      if (const uint32_t owner = heldBy(*t))
         text += ", held by thread " + std::to_string(owner);
       text += t->inTimed ? ", due in " + std::to_string((t->deadline - now) / 1000) + " ms"
                          : ", no time-out";
@@ -167,7 +172,7 @@ std::string describeTasks(Core& c) {
 
 bool threadsWaitOnOneAnother(const Core& c) {
   for (const Task* t : c.tasks)
-    if (t->state == TaskState::blocked && t->sectionOwner.load() != 0) return true;
+    if (t->state == TaskState::blocked && heldBy(*t) != 0) return true;
   return false;
 }
 

@@ -98,7 +98,7 @@ std::vector<TerminationWaker>& terminationWakers() {
 void endTerminated(Thread& thread) {
   thread.finish(thread.terminationCode);
   if (thread.waiter) interrupt(*thread.waiter);
-  if (thread.blockedIn) thread.blockedIn->notifyAll();
+  if (thread.waitsToEnter) thread.waitsToEnter->free.notifyAll();
   thread.resumed.notifyAll();
 }
 

@@ -14,6 +14,7 @@
 //
 // Real clock: device time is host time times the speed, and threads run freely.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -97,11 +98,17 @@ class Condition {
   // kForeverMs gives kForever.
   static int64_t deadlineAfterMs(uint32_t deviceMs);
 
+  // The thread that holds what the waiters wait for (a critical section), 0 for none: the
+  // reports name it. Set under the lock the waiters use, read by the reports without it.
+  void setOwner(uint32_t threadId) { owner_.store(threadId, std::memory_order_relaxed); }
+  uint32_t owner() const { return owner_.load(std::memory_order_relaxed); }
+
  private:
   friend struct detail::Task;
   detail::Task* first_ = nullptr;  // virtual clock: the waiting threads, in order
   detail::Task* last_ = nullptr;
   std::condition_variable real_;
+  std::atomic<uint32_t> owner_{0};
 };
 
 // The calling host thread becomes a device thread (the scenario runner, a test's own
