@@ -47,7 +47,7 @@ class Thread : public Waitable {
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
   // Priority inheritance (kernel/priority_inheritance.h).
-  Section* waitsToEnter = nullptr;  // the critical section it waits for
+  Section* waitsToEnter = nullptr;      // the critical section it waits for
   Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter
   Section* firstOwned = nullptr;        // the sections it holds
   ce::sched::Condition resumed;
