@@ -3,6 +3,7 @@
 #include "kernel/critical_sections.h"
 
 #include "kernel/priority_inheritance.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "kernel/scheduler_hooks.h"
+#include <ce/scheduler.h>
 
 namespace ce::kernel {
 

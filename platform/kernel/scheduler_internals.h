@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
+#include "kernel/scheduler/task.h"
 
 namespace ce::sched::detail {
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kernel/priority_inheritance.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/wide_text.h"
 
 namespace ce::kernel {

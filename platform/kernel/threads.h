@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/task.h"
 #include "kernel/waits.h"
 
 namespace ce::kernel {

@@ -1,6 +1,6 @@
 // The scheduler's interface, for the emulator, the device models and the tests (the
-// platform's own code uses kernel/scheduler_hooks.h; the scheduler's inside is
-// kernel/scheduler_internals.h).
+// platform's own code marks its calls with kernel/scheduler/platform_call.h; the
+// scheduler's inside is kernel/scheduler_internals.h).
 //
 // The device's one processor. Every thread of the device (program and driver threads, the
 // platform's own service threads, the device model's timer and the scenario runner) is a

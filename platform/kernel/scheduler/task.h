@@ -1,6 +1,7 @@
-// The scheduler's hooks for the platform's own code: the scheduler's side of a device
-// thread, what the kernel's threads call, and the scope of a platform call. The interface
-// for the host side is <ce/scheduler.h>.
+// The scheduler's side of a device thread, and what the kernel's threads call. Only the
+// kernel's thread records and the scheduler's own files include this; the platform's calls
+// mark themselves with kernel/scheduler/platform_call.h. The interface for the host side
+// is <ce/scheduler.h>.
 #pragma once
 #include <ce/scheduler.h>
 
@@ -95,39 +96,4 @@ void end(Task& task);
 // Sleep(0).
 void yield();
 
-// For the length of a platform function. The outermost one (a call from a deliverable, or
-// from a platform thread's own loop) charges device time, records the call for the runaway
-// report, and is where the thread may lose the processor: to a higher-priority thread whose
-// time has come, to one of its own priority after a quantum, or by a seeded choice. Calls
-// the platform makes into itself, perhaps holding locks of its own, do none of that.
-class CallScope {
- public:
-  explicit CallScope(const char* name);
-  ~CallScope();
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-};
-
-// Where the platform calls out to a deliverable (a window procedure, a stream entry
-// point): the callee's platform calls count as calls from outside again.
-class CallbackScope {
- public:
-  CallbackScope();
-  ~CallbackScope();
-  CallbackScope(const CallbackScope&) = delete;
-  CallbackScope& operator=(const CallbackScope&) = delete;
-
- private:
-  int saved_;
-};
-
-// A platform call that never blocks and that the platform also makes while holding locks
-// of its own (SetLastError, GDI drawing): only the charge and the record of the call, and
-// only for a thread that is a device thread already.
-void leafCall(const char* name);
-
 }  // namespace ce::sched::detail
-
-// At the entry of a platform function.
-#define CE_PLATFORM_CALL(name) ::ce::sched::detail::CallScope ce_platform_call_(name)
-#define CE_PLATFORM_LEAF(name) ::ce::sched::detail::leafCall(name)
