@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/scheduler.h>
 
 #include "lines/trace_watch.h"

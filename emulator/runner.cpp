@@ -42,8 +42,8 @@ Outcome runLine(Session& session, const ce::scenario::Line& line, const std::str
 }
 
 Outcome comeInAt(Session& session, int64_t us, int order) {
-  session.lineEntrance.knockAt(us, static_cast<uint64_t>(order), 0);
-  const ce::sched::Entry entry = session.lineEntrance.take();
+  session.lineQueue.postAt(us, static_cast<uint64_t>(order), 0);
+  const ce::sched::PostedInput entry = session.lineQueue.wait();
   if (entry.us == us) return std::nullopt;
   return failed("expected the device free for this line at " + deviceSeconds(us) +
                 " s, found it busy until " + deviceSeconds(entry.us) +

@@ -1,7 +1,7 @@
 #include "machine/device_power.h"
 
 #include <ce/clock.h>
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/image.h>
 #include <ce/registry_host.h>
 #include <ce/scheduler.h>

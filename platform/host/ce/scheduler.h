@@ -1,6 +1,6 @@
 // The scheduler's interface, for the emulator, the device models and the tests (the
 // platform's own code marks its calls with kernel/scheduler/platform_call.h; the
-// scheduler's inside is kernel/scheduler_internals.h).
+// scheduler's inside is kernel/scheduler/internals.h).
 //
 // The device's one processor. Every thread of the device (program and driver threads, the
 // platform's own service threads, the device model's timer and the scenario runner) is a
@@ -130,8 +130,8 @@ void settle();
 std::string stallsSoFar();
 
 // Virtual clock: whether every other device thread is blocked with nothing due (no time-out
-// or timer but the shell's clock, nothing to come in at an entrance, ce/entrance.h), so that
-// nothing changes any more without input; and if so, whether that is a deadlock, some of
+// or timer but the shell's clock, no input to be delivered from an input queue, ce/input_queue.h),
+// so that nothing changes any more without input; and if so, whether that is a deadlock, some of
 // them waiting on one another (to enter a critical section that another of them holds, or
 // that a thread which ended held), and each thread and what it waits on. Not stuck on the
 // real clock.

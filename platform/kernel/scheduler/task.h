@@ -18,13 +18,13 @@ constexpr int kNotRaised = INT_MAX;
 
 enum class TaskState { created, ready, running, blocked, done };
 
-// A thread's turn on the processor: a binary semaphore whose wait sleeps in the host's
-// kernel at once (a futex), without the spinning and yielding of the standard one, so a
-// busy host cannot make each hand-over cost a time slice of every busy process beside it.
-class Turn {
+// A binary semaphore whose wait sleeps in the host's kernel at once (a futex), without the
+// spinning and yielding of the standard one, so a busy host cannot make each hand-over cost
+// a time slice of every busy process beside it.
+class BinarySemaphore {
  public:
-  void give();
-  void take();
+  void release();
+  void acquire();
 
  private:
   std::atomic<uint32_t> given_{0};
@@ -57,10 +57,10 @@ struct Task {
   Task* waitNext = nullptr;
   bool timedOut = false;
   WaitLabel label{nullptr};
-  bool heldOff = false;  // its timed wait is a seeded one: due whatever the thread does
+  bool seedDelayed = false;  // its timed wait is a seeded delay: due whatever the thread does
   bool idleOnly = false;
   int64_t idleSince = 0;
-  Turn turn;  // given when the thread is given the processor
+  BinarySemaphore wakeup;  // released when the thread is given the processor
   // A service thread's resume step and the wait it goes on from (Resume), fixed before the
   // thread starts; and under the lock, the Condition its host thread is parked in while it
   // is blocked (null: parked elsewhere, or not blocked).

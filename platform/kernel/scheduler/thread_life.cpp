@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kernel/real_clock.h"
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/real_clock.h"
+#include "kernel/scheduler/internals.h"
 #include "kernel/threads.h"
 
 namespace ce::sched {
@@ -87,7 +87,7 @@ void freezeLocked(Core& c) {
 // system's input, well under a millisecond an event) could hold a thread off in a burst;
 // peers of its own priority are the preemption points' and the quantum's. Longer stalls
 // only with longStalls, each kept for the failures it may explain.
-void holdOff(Core& c, Task& self, uint64_t pick, std::unique_lock<std::mutex>& lock) {
+void injectDelay(Core& c, Task& self, uint64_t pick, std::unique_lock<std::mutex>& lock) {
   static constexpr int64_t kHeldOffUs[] = {1'000,   5'000,     20'000,   100'000,
                                            300'000, 1'200'000, 2'500'000};
   constexpr size_t kWithinTheDevicesTiming = 3;
@@ -98,17 +98,17 @@ void holdOff(Core& c, Task& self, uint64_t pick, std::unique_lock<std::mutex>& l
   if (stall) c.stalls.push_back({self.threadId, self.name, now, length});
   self.label = WaitLabel{stall ? "a seeded stall" : "a seeded preemption"};
   self.state = TaskState::blocked;
-  self.heldOff = true;
-  ++c.heldOff;
+  self.seedDelayed = true;
+  ++c.seedDelays;
   insertTimed(c, self, now + length);
   switchTo(runNext(c, false), self, lock);
-  self.heldOff = false;
-  --c.heldOff;
+  self.seedDelayed = false;
+  --c.seedDelays;
 }
 
 // Under the lock, the running thread: gives the processor to a ready thread that should
 // have it now (a higher priority, or the same one once its quantum is over, or a seeded
-// choice), and waits for its turn again.
+// choice), and waits to be given the processor again.
 void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
   wakeDue(c);
   Task* best = bestReady(c);
@@ -130,7 +130,7 @@ void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock) {
     if (best && r % 61 == 0) {
       give = true;
     } else if (priority > THREAD_PRIORITY_TIME_CRITICAL && r % 2039 == 1) {
-      holdOff(c, self, r >> 16, lock);
+      injectDelay(c, self, r >> 16, lock);
       return;
     }
   }
@@ -200,7 +200,7 @@ void adopt(Task& task) {
   freezeLocked(c);
   c.tasks.push_back(&task);
   if (!c.virtualTime) return;
-  keepToTheProcessor(c);
+  pinToDeviceCpu(c);
   queueForTheProcessor(c, task, lock);
 }
 
@@ -220,8 +220,8 @@ void begin(Task& task) {
   Core& c = core();
   noteHostThread(task);
   if (!c.virtualTime) return;
-  keepToTheProcessor(c);
-  task.turn.take();
+  pinToDeviceCpu(c);
+  task.wakeup.acquire();
 }
 
 void end(Task& task) {
@@ -285,7 +285,8 @@ bool resumeInPlace(Task& t) {
 void leafCall(const char* name) {
   if (tCallDepth > 0) return;
   ce::kernel::Thread* thread = tResumed ? nullptr : ce::kernel::currentThreadIfAny();
-  if (Task* running = tResumed ? tResumed : thread ? &thread->task : nullptr) charge(*running, name);
+  if (Task* running = tResumed ? tResumed : thread ? &thread->task : nullptr)
+    charge(*running, name);
 }
 
 [[noreturn]] void stop(const std::string& why) {
@@ -476,9 +477,9 @@ Stuck stuckReport() {
   for (Task* t : c.tasks) {
     if (t == &me) continue;
     if (t->state != TaskState::blocked) return {};
-    if ((t->inTimed && (!t->housekeeping || t->heldOff)) || mayStillComeIn(*t)) return {};
+    if ((t->inTimed && (!t->housekeeping || t->seedDelayed)) || inputMayArrive(*t)) return {};
   }
-  return {true, threadsWaitOnOneAnother(c), describeTasks(c)};
+  return {true, someThreadWaitsForAHeldSection(c), describeTasks(c)};
 }
 
 std::string stallsSoFar() {

@@ -1,5 +1,5 @@
 // The scheduler's inside: its shared state and the steps every policy operation is made of.
-// Only the scheduler's own files (scheduler*.cpp) include this.
+// Only the scheduler's own files (kernel/scheduler/) include this.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct Core {
   int64_t sliceStart = 0;     // when the running thread got the processor
   std::vector<Task*> tasks;   // every live device thread, in the order they came
   std::vector<Stall> stalls;  // the long seeded stalls so far
-  int heldOff = 0;            // threads off the processor by a seeded choice
+  int seedDelays = 0;         // threads off the processor by a seeded choice
   bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
   bool idle = false;          // paced and idle: waits for host time, the lock released
 
@@ -69,7 +69,7 @@ void wakeDue(Core& c);
 // After every change of the ready list or the timed waits: sets lookFromUs.
 void noteWhenToLook(Core& c);
 // A thread in settle() that still lets the others work: it runs only when nobody else can,
-// nor could but for a seeded hold-off.
+// nor could but for a seeded delay.
 bool stillSettling(const Core& c, const Task& t);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);
@@ -91,27 +91,27 @@ void wake(Task* next, std::unique_lock<std::mutex>& lock);
 // Virtual clock: the calling host thread runs on the device's one host processor from now
 // on. One thread runs at a time anyway, and a hand-over within one host processor costs a
 // fraction of one between two.
-void keepToTheProcessor(Core& c);
+void pinToDeviceCpu(Core& c);
 // Next of the seeded generator.
 uint64_t draw(Core& c);
 
 // What each device thread waits on, one line each.
 std::string describeTasks(Core& c);
 // Whether a blocked thread waits to enter a critical section another thread holds.
-bool threadsWaitOnOneAnother(const Core& c);
+bool someThreadWaitsForAHeldSection(const Core& c);
 // Stops the device: the reason goes to the stop handler.
 [[noreturn]] void stop(const std::string& why);
 
-// Entrances (entrance.cpp), under the lock with nothing ready and `next` the next deadline
-// (kForever: none): lets a knock in (its thread ready, device time at its entry) and returns
-// true; paced, waits meanwhile for host time to reach the device's, with the lock released
-// (idle set), and returns true as well when a host thread made a device thread ready
-// meanwhile. False: go on to `next`.
-bool letSomethingIn(Core& c, int64_t next);
+// Input queues (input_queues.cpp), under the lock with nothing ready and `next` the next
+// deadline (kForever: none): delivers the input due first (its thread ready, device time at
+// its delivery) and returns true; paced, waits meanwhile for host time to reach the device's, with
+// the lock released (idle set), and returns true as well when a host thread made a device thread
+// ready meanwhile. False: go on to `next`.
+bool deliverInput(Core& c, int64_t next);
 // Under the lock, with idle set: a thread was made ready, the idle wait ends.
 void wakeTheIdleWait();
-// Under the lock: `t` waits at an entrance that is open or has knocks to let in.
-bool mayStillComeIn(const Task& t);
+// Under the lock: `t` waits on an input queue that is open or holds input to deliver.
+bool inputMayArrive(const Task& t);
 
 // Real clock (real_clock_settle.cpp): a platform wait counts itself for the length of the
 // scope, and settle() returns once every other device thread is in one.

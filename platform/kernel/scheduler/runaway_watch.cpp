@@ -10,7 +10,7 @@
 
 #include <time.h>
 
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/internals.h"
 
 namespace ce::sched::detail {
 namespace {
@@ -160,8 +160,7 @@ std::string describeTasks(Core& c) {
     if (t->state == TaskState::blocked) {
       text += std::string(" in ") + (t->label.what ? t->label.what : "a wait");
       if (t->label.object) text += " on " + hex(t->label.object);
-      if (const uint32_t owner = heldBy(*t))
-        text += ", held by thread " + std::to_string(owner);
+      if (const uint32_t owner = heldBy(*t)) text += ", held by thread " + std::to_string(owner);
       text += t->inTimed ? ", due in " + std::to_string((t->deadline - now) / 1000) + " ms"
                          : ", no time-out";
     }
@@ -170,7 +169,7 @@ std::string describeTasks(Core& c) {
   return text;
 }
 
-bool threadsWaitOnOneAnother(const Core& c) {
+bool someThreadWaitsForAHeldSection(const Core& c) {
   for (const Task* t : c.tasks)
     if (t->state == TaskState::blocked && heldBy(*t) != 0) return true;
   return false;
