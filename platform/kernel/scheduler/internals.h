@@ -59,6 +59,14 @@ struct Core {
 // Never destroyed: device threads still run while the process ends.
 Core& core();
 
+// Under the lock (settings.cpp): the first device thread fixes the settings, and on the
+// virtual clock starts the runaway watch.
+void freezeSettings(Core& c);
+// Under the lock, the running thread (preemption.cpp): gives the processor to a ready
+// thread that should have it now (a higher priority, or the same one once its quantum is
+// over, or a seeded choice), and waits to be given the processor again.
+void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock);
+
 // Under the lock.
 void makeReady(Core& c, Task& t);
 void unlinkReady(Core& c, Task& t);
@@ -86,6 +94,12 @@ bool resumesInPlace(const Task& t);
 // Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
 // the step parked `t` in its wait again.
 bool resumeInPlace(Task& t);
+// The thread whose resume step runs on this host thread, null when none does; and, from
+// that step, that it parked the thread.
+Task* resumedHere();
+void noteParked();
+// Stops the device: the resume step of `t` did `what`, which only its own host thread may.
+[[noreturn]] void refuseInStep(const Task& t, const std::string& what);
 // With the lock released by `lock`: wakes the chosen thread; the caller does not wait.
 void wake(Task* next, std::unique_lock<std::mutex>& lock);
 // Virtual clock: the calling host thread runs on the device's one host processor from now
@@ -95,6 +109,8 @@ void pinToDeviceCpu(Core& c);
 // Next of the seeded generator.
 uint64_t draw(Core& c);
 
+// "thread 7 \"Norvik.exe\"", for the reports.
+std::string threadName(const Task& t);
 // What each device thread waits on, one line each.
 std::string describeTasks(Core& c);
 // Whether a blocked thread waits to enter a critical section another thread holds.
