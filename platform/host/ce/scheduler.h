@@ -14,6 +14,8 @@
 //
 // Real clock: device time is host time times the speed, and threads run freely.
 #pragma once
+#include <ce/schedule_settings.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,17 +26,6 @@
 #include <string>
 
 namespace ce::sched {
-
-enum class ClockKind { virtualTime, realTime };
-
-struct Settings {
-  ClockKind clock = ClockKind::virtualTime;
-  double speed = 1;              // real clock only
-  std::optional<uint64_t> seed;  // virtual clock only: seeded choices among ready threads
-  // With a seed: threads are also held off the processor for longer than the device's own
-  // timing allows (up to 2.5 s; without it at most 20 ms).
-  bool longStalls = false;
-};
 
 // Before the first device thread exists; false, with the reason, afterwards or for settings
 // that do not fit together.

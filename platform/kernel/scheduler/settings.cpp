@@ -1,6 +1,7 @@
 // The scheduler's settings: chosen by configure(), else by the test environment, and fixed
 // once the first device thread exists.
 #include <ce/clock.h>
+#include <ce/input_queue.h>
 
 #include <sched.h>
 
@@ -64,32 +65,16 @@ bool configure(const Settings& settings, std::string& error) {
     error = "the clock is chosen before the device starts";
     return false;
   }
+  error = settingsProblem(settings);
+  if (!error.empty()) return false;
   const bool virtualTime = settings.clock == ClockKind::virtualTime;
-  if (virtualTime && settings.speed != 1) {
-    error =
-        "--speed needs the real clock (--clock real): on the virtual clock device time "
-        "does not follow host time";
-    return false;
-  }
-  if (!virtualTime && settings.seed) {
-    error = "--schedule-seed needs the virtual clock: on the real clock the host schedules";
-    return false;
-  }
-  if (settings.longStalls && !settings.seed) {
-    error = "--schedule-stalls needs --schedule-seed: the seed chooses the stalls";
-    return false;
-  }
-  if (!virtualTime &&
-      !(settings.speed >= ce::clock::kMinSpeed && settings.speed <= ce::clock::kMaxSpeed)) {
-    error = "the real clock's speed must be between " + std::to_string(ce::clock::kMinSpeed) +
-            " and " + std::to_string(ce::clock::kMaxSpeed);
-    return false;
-  }
   c.settings = settings;
   c.configured = true;
   c.virtualTime = virtualTime;
   c.rng = settings.seed.value_or(0);
-  if (!virtualTime) ce::clock::setSpeed(settings.speed);
+  const double speed = settings.speed.value_or(1);
+  if (!virtualTime) ce::clock::setSpeed(speed);
+  if (virtualTime && settings.paced) paceToHost(speed);
   return true;
 }
 
