@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/scheduler.h>
 
 #include "command_line/options.h"

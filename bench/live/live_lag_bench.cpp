@@ -3,7 +3,7 @@
 // and with the pen moving on a plugged controller (reports, the driver and pointer events at
 // work). The figures are device microseconds behind the device time host time stands for.
 #include <benchmark/benchmark.h>
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/scheduler.h>
 #include <device/touch_controller.h>
 
@@ -41,7 +41,7 @@ void report(benchmark::State& state, const char* what, const std::vector<int64_t
   state.counters[std::string(what) + "_max_us"] = percentile(lags, 1);
 }
 
-// A host thread knocks kInputs times; the person's thread takes each (moving the pen when
+// A host thread posts kInputs inputs; the person's thread takes each (moving the pen when
 // one is given) and notes how far behind the device was then. A device thread of its own
 // sleeps 10 ms at a time and notes how late each sleep ended.
 void measure(benchmark::State& state, ce::device::TouchController* pen) {
@@ -49,13 +49,13 @@ void measure(benchmark::State& state, ce::device::TouchController* pen) {
     state.SkipWithError("the clock could not be paced");
     return;
   }
-  ce::sched::Entrance entrance("the benchmark's person");
-  entrance.open();
+  ce::sched::InputQueue queue("the benchmark's person");
+  queue.open();
   std::vector<int64_t> inputLags, timerLags;
   std::atomic<bool> done = false;
   ce::sched::ServiceThread person("person", ce::sched::kHardwarePriority, [&] {
     for (int i = 0; i < kInputs; ++i) {
-      const ce::sched::Entry entry = entrance.take();
+      const ce::sched::PostedInput entry = queue.wait();
       inputLags.push_back(ce::sched::hostDeviceTimeUs() - entry.us);
       if (pen) pen->penMove(100 + i % 400, 100 + i % 300);
     }
@@ -71,7 +71,7 @@ void measure(benchmark::State& state, ce::device::TouchController* pen) {
     std::thread outside([&] {
       for (int i = 0; i < kInputs; ++i) {
         std::this_thread::sleep_for(kInputGap);
-        entrance.knock(static_cast<uint64_t>(i + 1));
+        queue.post(static_cast<uint64_t>(i + 1));
       }
     });
     person.join();

@@ -60,8 +60,7 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
                   Options& options, std::string& error) {
   options = Options{};
   options.image = defaultImage;
-  std::optional<ClockChoice> clock;
-  bool speedGiven = false;
+  std::optional<ce::sched::ClockKind> clock;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> inlineValue;
@@ -105,18 +104,19 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
         return false;
       }
     } else if (name == "--speed") {
-      if (!parseSpeed(*v, options.speed)) {
+      double speed = 0;
+      if (!parseSpeed(*v, speed)) {
         error = "cesim: --speed expects a number from " + number(ce::clock::kMinSpeed) + " to " +
                 number(ce::clock::kMaxSpeed) +
                 " (beyond that the host cannot keep the device's timers), found \"" + *v + "\"";
         return false;
       }
-      speedGiven = true;
+      options.speed = speed;
     } else if (name == "--clock") {
       if (*v == "virtual") {
-        clock = ClockChoice::virtualTime;
+        clock = ce::sched::ClockKind::virtualTime;
       } else if (*v == "real") {
-        clock = ClockChoice::realTime;
+        clock = ce::sched::ClockKind::realTime;
       } else {
         error = "cesim: --clock expects virtual or real, found \"" + *v + "\"";
         return false;
@@ -169,8 +169,7 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     error = "cesim: expected a scenario file, - for standard input, --window or --console";
     return false;
   }
-  options.clock = clock.value_or(ClockChoice::virtualTime);
-  const bool real = options.clock == ClockChoice::realTime;
+  options.clock = clock.value_or(ce::sched::ClockKind::virtualTime);
   if (options.console && options.scenario == "-") {
     error = "cesim: --console reads standard input itself: give the scenario as a file";
     return false;
@@ -179,26 +178,23 @@ bool parseOptions(const std::vector<std::string>& args, const std::filesystem::p
     error = "cesim: --record records what a person does: it needs --window or --console";
     return false;
   }
-  if (speedGiven && !real && !person) {
-    error =
-        "cesim: --speed needs a live session (--window, --console) or the real clock (--clock "
-        "real): a scenario alone on the virtual clock does not follow host time, and takes as "
-        "long as the host needs";
-    return false;
-  }
-  if (options.scheduleStalls && !options.scheduleSeed) {
-    error =
-        "cesim: --schedule-stalls needs --schedule-seed: the seed chooses which thread stalls, "
-        "when and how long";
-    return false;
-  }
-  if (options.scheduleSeed && real) {
-    error =
-        "cesim: --schedule-seed needs the virtual clock: on the real clock the host decides "
-        "which thread runs";
+  if (const std::string problem = ce::sched::settingsProblem(scheduleSettings(options));
+      !problem.empty()) {
+    error = "cesim: " + problem;
     return false;
   }
   return true;
+}
+
+ce::sched::Settings scheduleSettings(const Options& options) {
+  ce::sched::Settings settings;
+  settings.clock = options.clock;
+  settings.speed = options.speed;
+  // A person at the device lives on host time: an idle device waits for it.
+  settings.paced = options.window || options.console;
+  settings.seed = options.scheduleSeed;
+  settings.longStalls = options.scheduleStalls;
+  return settings;
 }
 
 std::vector<std::string> optionArguments(const Options& options) {
@@ -210,8 +206,8 @@ std::vector<std::string> optionArguments(const Options& options) {
   if (options.width != Options{}.width || options.height != Options{}.height)
     add("--screen", std::to_string(options.width) + "x" + std::to_string(options.height));
   if (!options.taskbar) args.push_back("--no-taskbar");
-  if (options.clock == ClockChoice::realTime) add("--clock", "real");
-  if (options.speed != Options{}.speed) add("--speed", exactNumber(options.speed));
+  if (options.clock == ce::sched::ClockKind::realTime) add("--clock", "real");
+  if (options.speed) add("--speed", exactNumber(*options.speed));
   if (options.scheduleSeed) add("--schedule-seed", std::to_string(*options.scheduleSeed));
   if (options.scheduleStalls) args.push_back("--schedule-stalls");
   if (options.trace) add("--trace", *options.trace);

@@ -1,5 +1,7 @@
 // cesim's command line.
 #pragma once
+#include <ce/schedule_settings.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,16 +10,15 @@
 
 namespace ce::cesim {
 
-enum class ClockChoice { virtualTime, realTime };
-
 struct Options {
   std::filesystem::path image;                 // the device's file system root
   std::optional<std::filesystem::path> state;  // absent: a fresh folder removed at exit
   int width = 640;
   int height = 480;
   bool taskbar = true;
-  ClockChoice clock = ClockChoice::virtualTime;
-  double speed = 1;  // the real clock's, or the pace of a live session (--window, --console)
+  ce::sched::ClockKind clock = ce::sched::ClockKind::virtualTime;
+  // The real clock's, or the pace of a live session (--window, --console); none: 1.
+  std::optional<double> speed;
   std::optional<uint64_t> scheduleSeed;  // virtual clock only
   bool scheduleStalls = false;           // with the seed, stalls beyond the device's own timing
   std::optional<std::string> trace;      // "-": standard output
@@ -37,6 +38,9 @@ extern const char* const kUsage;
 // Parse the arguments after the program name. On a bad one returns false with a message.
 bool parseOptions(const std::vector<std::string>& args, const std::filesystem::path& defaultImage,
                   Options& options, std::string& error);
+
+// What the scheduler is configured with for `options`.
+ce::sched::Settings scheduleSettings(const Options& options);
 
 // The arguments that parse back into `options` (all but --help): how a run is told again,
 // as a recording's replay command.

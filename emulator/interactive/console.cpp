@@ -54,12 +54,12 @@ int runConsole(Session& session, int width, int height, std::FILE* input) {
   const bool terminal = isatty(fileno(input));
   session.terminal.prompts(terminal);
   if (terminal) std::printf("cesim console: type a scenario line, help, or quit.\n");
-  ConsoleInput lines(input, session.lineEntrance);
+  ConsoleInput lines(input, session.lineQueue);
   for (int number = 1;; ++number) {
     const std::string where = std::string(kName) + ":" + std::to_string(number);
     session.position.set({});  // at the prompt, no line runs
     session.terminal.prompt();
-    const ce::sched::Entry entry = session.lineEntrance.take();
+    const ce::sched::PostedInput entry = session.lineQueue.wait();
     session.terminal.takeDownPrompt();
     const ConsoleLine typed = lines.take(entry.tag);
     if (typed.end) {

@@ -15,10 +15,10 @@ namespace ce::cesim {
 // Shared with the reading thread, which may still block in a read when the console ends.
 struct ConsoleInput::Shared {
   int fd = -1;
-  ce::sched::Entrance* entrance = nullptr;
+  ce::sched::InputQueue* queue = nullptr;
   std::mutex lock;
   std::condition_variable taken;
-  std::optional<ConsoleLine> line;  // knocked, not yet taken
+  std::optional<ConsoleLine> line;  // posted, not yet taken
   uint64_t tag = 0;
   bool stopped = false;
 };
@@ -36,7 +36,7 @@ bool handOver(ConsoleInput::Shared& s, ConsoleLine line) {
   s.line = std::move(line);
   const uint64_t tag = ++s.tag;
   lock.unlock();
-  s.entrance->knock(tag);
+  s.queue->post(tag);
   lock.lock();
   s.taken.wait(lock, [&] { return !s.line || s.stopped; });
   return !s.stopped;
@@ -82,16 +82,16 @@ void readLines(const std::shared_ptr<ConsoleInput::Shared>& shared) {
 
 }  // namespace
 
-ConsoleInput::ConsoleInput(std::FILE* input, ce::sched::Entrance& entrance)
+ConsoleInput::ConsoleInput(std::FILE* input, ce::sched::InputQueue& queue)
     : shared_(std::make_shared<Shared>()) {
   shared_->fd = fileno(input);
-  shared_->entrance = &entrance;
-  entrance.open();
+  shared_->queue = &queue;
+  queue.open();
   std::thread([shared = shared_] { readLines(shared); }).detach();
 }
 
 ConsoleInput::~ConsoleInput() {
-  shared_->entrance->close();
+  shared_->queue->close();
   std::lock_guard lock(shared_->lock);
   shared_->stopped = true;
   shared_->taken.notify_all();

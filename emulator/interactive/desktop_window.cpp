@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <future>
 
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/screen.h>
 
 #include "interactive/desktop_inputs.h"

@@ -28,13 +28,13 @@ WindowPerson::WindowPerson(Session& session, std::function<void()> end)
 }
 
 WindowPerson::~WindowPerson() {
-  entrance_.knock(0);
+  inputs_.post(0);
   thread_.reset();
   if (stopObservingMenu_) stopObservingMenu_();
 }
 
 void WindowPerson::open() {
-  entrance_.open();
+  inputs_.open();
 }
 
 void WindowPerson::post(const sc::WindowInput& input) {
@@ -44,7 +44,7 @@ void WindowPerson::post(const sc::WindowInput& input) {
     tag = nextTag_++;
     pending_.emplace(tag, Pending{input, std::nullopt, {}});
   }
-  entrance_.knock(tag);
+  inputs_.post(tag);
 }
 
 void WindowPerson::schedule(const sc::Script& script) {
@@ -58,7 +58,7 @@ void WindowPerson::schedule(const sc::Script& script) {
       pending_.emplace(tag, Pending{*input, line.atUs, messageName(line, script.fileName)});
       ++scheduled_;
     }
-    entrance_.knockAt(*line.atUs, static_cast<uint64_t>(line.number), tag);
+    inputs_.postAt(*line.atUs, static_cast<uint64_t>(line.number), tag);
   }
 }
 
@@ -75,7 +75,7 @@ bool WindowPerson::strayed() const {
 
 void WindowPerson::takeInputs() {
   for (;;) {
-    const ce::sched::Entry entry = entrance_.take();
+    const ce::sched::PostedInput entry = inputs_.wait();
     if (entry.tag == 0) return;
     Pending pending;
     {

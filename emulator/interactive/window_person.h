@@ -1,5 +1,5 @@
 // The person at the desktop window, on the device's side: a device thread of its own takes
-// each of the window's inputs as it comes in at its entrance (live from the desktop window,
+// each of the window's inputs as its input queue delivers it (live from the desktop window,
 // or a recorded session's `window:` lines at their device times) and does it: the pen on the
 // plugged controller's panel (or the window system's mouse), the device's keys, F12's
 // screenshot and the end of the session. The trace and a recording name each "window: ...".
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/scheduler.h>
 
 #include "lines/session.h"
@@ -53,7 +53,7 @@ class WindowPerson {
   Session& session_;
   std::function<void()> end_;
   PersonPen pen_;
-  ce::sched::Entrance entrance_{"the window's person"};
+  ce::sched::InputQueue inputs_{"the window's person"};
   mutable std::mutex mutex_;
   std::map<uint64_t, Pending> pending_;
   uint64_t nextTag_ = 1;  // 0 ends the person's thread

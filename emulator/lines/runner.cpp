@@ -42,8 +42,8 @@ Outcome runLine(Session& session, const ce::scenario::Line& line, const std::str
 }
 
 Outcome comeInAt(Session& session, int64_t us, int order) {
-  session.lineEntrance.knockAt(us, static_cast<uint64_t>(order), 0);
-  const ce::sched::Entry entry = session.lineEntrance.take();
+  session.lineQueue.postAt(us, static_cast<uint64_t>(order), 0);
+  const ce::sched::PostedInput entry = session.lineQueue.wait();
   if (entry.us == us) return std::nullopt;
   return failed("expected the device free for this line at " + deviceSeconds(us) +
                 " s, found it busy until " + deviceSeconds(entry.us) +
@@ -82,7 +82,7 @@ int runScenario(Session& session, const ce::scenario::Script& script) {
     // A failure in a run with long seeded stalls may be theirs, not the device's: a stall
     // long before the line may have set up what it finds (a time-out that came late).
     if (outcome) {
-      if (std::string stalls = ce::sched::stallsSince(0); !stalls.empty())
+      if (std::string stalls = ce::sched::stallsSoFar(); !stalls.empty())
         outcome->message += " (seeded stalls in this run, the latest last: " + stalls + ")";
       std::fprintf(stderr, "%s: %s\n", position.c_str(), outcome->message.c_str());
     }

@@ -19,7 +19,7 @@ std::string messageName(const ce::scenario::Line& line, const std::string& fileN
 Outcome runLine(Session& session, const ce::scenario::Line& line, const std::string& traceName,
                 const std::string& position);
 
-// The device thread that runs the lines waits for device time `us` at the session's entrance
+// The device thread that runs the lines waits for device time `us` on the session's input queue
 // for lines, as a typed line would come in; a failure when the device got there later.
 Outcome comeInAt(Session& session, int64_t us, int order);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 
 #include "command_line/output_paths.h"
 #include "lines/trace_watch.h"
@@ -61,7 +61,7 @@ struct Session {
   const RunFiles* runFiles = nullptr;   // what `shot` and `report` must not write over
   // Where the lines of the scenario's thread come in: typed at the console, or at the time
   // of a recorded session's line.
-  ce::sched::Entrance lineEntrance{"the scenario's lines"};
+  ce::sched::InputQueue lineQueue{"the scenario's lines"};
   Terminal terminal;  // standard output, with the console's prompt
   bool quit = false;  // a `quit` line ended the run
   // While the scenario's own lines run (not yet those of the person at the console), and

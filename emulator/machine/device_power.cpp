@@ -1,7 +1,7 @@
 #include "machine/device_power.h"
 
 #include <ce/clock.h>
-#include <ce/entrance.h>
+#include <ce/input_queue.h>
 #include <ce/image.h>
 #include <ce/registry_host.h>
 #include <ce/scheduler.h>
@@ -23,18 +23,10 @@ bool powerOn(const Options& options, PoweredDevice& device, std::string& error) 
   }
   if (options.trace && !device.trace.open(*options.trace, error)) return false;
 
-  ce::sched::Settings clock;
-  const bool real = options.clock == ClockChoice::realTime;
-  clock.clock = real ? ce::sched::ClockKind::realTime : ce::sched::ClockKind::virtualTime;
-  clock.speed = real ? options.speed : 1;
-  clock.seed = options.scheduleSeed;
-  clock.longStalls = options.scheduleStalls;
-  if (!ce::sched::configure(clock, error)) {
+  if (!ce::sched::configure(scheduleSettings(options), error)) {
     error = "cesim: " + error;
     return false;
   }
-  // A person at the device lives on host time: an idle device waits for it.
-  if (!real && (options.window || options.console)) ce::sched::paceToHost(options.speed);
   // The boot runs on the scenario's thread: the person at the device, and its first thread.
   ce::sched::enter("scenario", ce::sched::kHardwarePriority);
   ce::screen::init(options.width, options.height);

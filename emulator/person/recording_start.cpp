@@ -47,7 +47,7 @@ Options replayOptions(const Options& session) {
   replay.record.reset();
   replay.trace.reset();
   replay.pcap.reset();
-  if (replay.clock == ClockChoice::virtualTime) replay.speed = Options{}.speed;
+  if (replay.clock == ce::sched::ClockKind::virtualTime) replay.speed.reset();
   if (replay.state) replay.state = "COPY";
   replay.out = replayOut(*session.record);
   replay.scenario = session.record->string();

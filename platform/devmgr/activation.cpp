@@ -7,7 +7,7 @@
 
 #include "devmgr/stream_devices.h"
 #include "kernel/wide_text.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::devmgr {
 namespace {

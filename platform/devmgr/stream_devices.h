@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/handles.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 
 namespace ce::devmgr {

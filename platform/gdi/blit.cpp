@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "gdi/dc.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gdi;
 

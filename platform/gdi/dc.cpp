@@ -5,7 +5,7 @@
 
 #include "gdi/framebuffer.h"
 #include "gdi/gdi_internal.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gdi {
 namespace {

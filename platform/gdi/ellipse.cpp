@@ -9,7 +9,7 @@
 #include "gdi/region.h"
 #include "gdi/shape_box.h"
 #include "gdi/stroke.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gdi;
 

@@ -3,7 +3,7 @@
 #include "gdi/decoded_image.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/image_scale.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gdi {
 namespace {

@@ -2,7 +2,7 @@
 // from end to end, so both ends get a cap.
 #include "gdi/dc.h"
 #include "gdi/stroke.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gdi;
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "gdi/objects.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gdi;
 

@@ -7,7 +7,7 @@
 #include "gdi/fonts.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/text_layout.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gdi;
 

@@ -10,7 +10,7 @@
 
 #include "gwes/keyboard.h"
 #include "resources/byte_reader.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace {
 

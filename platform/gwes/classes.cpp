@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

@@ -3,7 +3,7 @@
 
 #include "gwes/draw.h"
 #include "gwes/painting.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gwes;
 

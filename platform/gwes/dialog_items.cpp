@@ -4,7 +4,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/metrics.h"
 #include "gwes/window_store.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 using namespace ce::gwes;
 

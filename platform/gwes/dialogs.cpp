@@ -11,7 +11,7 @@
 #include "gwes/dialog_state.h"
 #include "gwes/lifecycle.h"
 #include "gwes/metrics.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

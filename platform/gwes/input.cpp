@@ -17,7 +17,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/lifecycle.h"
 #include "gwes/messages.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

@@ -10,7 +10,7 @@
 #include "gwes/lifecycle.h"
 #include "gwes/message_box.h"
 #include "gwes/metrics.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

@@ -5,7 +5,7 @@
 #include "gwes/keyboard.h"
 #include "gwes/painting.h"
 #include "gwes/timers.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 
 namespace ce::gwes {

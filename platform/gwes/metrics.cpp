@@ -2,7 +2,7 @@
 
 #include <ce/screen.h>
 #include <windows.h>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

@@ -6,7 +6,7 @@
 #include <ce/screen.h>
 
 #include "gdi/gdi_internal.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

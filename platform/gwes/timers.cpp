@@ -4,7 +4,7 @@
 
 #include <ce/clock.h>
 #include <ce/live_counts.h>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

@@ -11,7 +11,7 @@
 #include "gwes/painting.h"
 #include "gwes/taskbar_buttons.h"
 #include "gwes/timers.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

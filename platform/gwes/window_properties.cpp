@@ -4,7 +4,7 @@
 #include "gwes/dialog_state.h"
 #include "gwes/lifecycle.h"
 #include "gwes/painting.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::gwes {
 

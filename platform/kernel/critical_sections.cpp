@@ -3,6 +3,7 @@
 #include "kernel/critical_sections.h"
 
 #include "kernel/priority_inheritance.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 
 namespace {
@@ -40,20 +41,15 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   Section& s = sectionOf(lpCriticalSection);
   {
     std::unique_lock lock(kernelLock());
-    if (s.owner != self.id) {
-      if (s.owner != 0 && !self.mustEnd()) {
-        self.blockedIn = &s.free;
+    if (s.owner() != self.id) {
+      if (s.owner() != 0 && !self.mustEnd()) {
         inheritance::beginWait(self, s);
         s.free.waitFor(lock, INFINITE,
                        {"EnterCriticalSection", reinterpret_cast<uintptr_t>(lpCriticalSection)},
-                       [&] { return s.owner == 0 || self.mustEnd(); });
+                       [&] { return s.owner() == 0 || self.mustEnd(); });
         inheritance::endWait(self);
-        self.blockedIn = nullptr;
       }
-      if (!self.mustEnd()) {
-        s.owner = self.id;
-        inheritance::took(self, s);
-      }
+      if (!self.mustEnd()) inheritance::took(self, s);
     }
     if (!self.mustEnd()) {
       ++s.depth;
@@ -68,9 +64,8 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   Section& s = sectionOf(lpCriticalSection);
   ce::kernel::Thread& self = ce::kernel::currentThread();
   std::lock_guard lock(kernelLock());
-  if (s.owner != self.id || s.depth == 0) return;
+  if (s.owner() != self.id || s.depth == 0) return;
   if (--s.depth == 0) {
-    s.owner = 0;
     inheritance::gaveUp(self, s);
     s.free.notifyOne();
   }

@@ -5,7 +5,7 @@
 
 #include "kernel/wide_format.h"
 #include "kernel/wide_text.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace {
 

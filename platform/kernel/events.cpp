@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kernel/threads.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/wide_text.h"
 
 namespace ce::kernel {

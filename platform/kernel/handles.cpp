@@ -4,7 +4,7 @@
 
 #include <mutex>
 #include <unordered_map>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::kernel {
 namespace {

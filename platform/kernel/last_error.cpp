@@ -1,5 +1,5 @@
 #include <windows.h>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;

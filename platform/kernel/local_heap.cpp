@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 extern "C" {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/modules.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 #include "kernel/wide_text.h"
 

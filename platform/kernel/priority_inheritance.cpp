@@ -46,7 +46,6 @@ void beginWait(Thread& waiter, Section& section) {
   waiter.waitsToEnter = &section;
   waiter.nextSectionWaiter = section.firstWaiter;
   section.firstWaiter = &waiter;
-  waiter.task.sectionOwner = section.owner;
   refresh(section.ownerThread);
 }
 
@@ -55,21 +54,20 @@ void endWait(Thread& waiter) {
   if (!section) return;
   unlink(section->firstWaiter, waiter, &Thread::nextSectionWaiter);
   waiter.waitsToEnter = nullptr;
-  waiter.task.sectionOwner = 0;
   refresh(section->ownerThread);
 }
 
 void took(Thread& owner, Section& section) {
+  section.free.setOwner(owner.id);
   section.ownerThread = &owner;
   section.nextOwned = owner.firstOwned;
   owner.firstOwned = &section;
-  for (Thread* w = section.firstWaiter; w; w = w->nextSectionWaiter)
-    w->task.sectionOwner = owner.id;
   refresh(&owner);
 }
 
 void gaveUp(Thread& owner, Section& section) {
   unlink(owner.firstOwned, section, &Section::nextOwned);
+  section.free.setOwner(0);
   section.ownerThread = nullptr;
   refresh(&owner);
 }

@@ -12,7 +12,8 @@ namespace ce::kernel::inheritance {
 // `waiter` begins or ends its wait to enter `section`.
 void beginWait(Thread& waiter, Section& section);
 void endWait(Thread& waiter);
-// `owner` took the section (its first entry) or gave it up (its last leave).
+// `owner` took the section (its first entry) or gave it up (its last leave): the section's
+// owner is recorded here only.
 void took(Thread& owner, Section& section);
 void gaveUp(Thread& owner, Section& section);
 // The section goes (DeleteCriticalSection).

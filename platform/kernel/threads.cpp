@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kernel/priority_inheritance.h"
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/wide_text.h"
 
 namespace ce::kernel {
@@ -98,7 +99,7 @@ std::vector<TerminationWaker>& terminationWakers() {
 void endTerminated(Thread& thread) {
   thread.finish(thread.terminationCode);
   if (thread.waiter) interrupt(*thread.waiter);
-  if (thread.blockedIn) thread.blockedIn->notifyAll();
+  if (thread.waitsToEnter) thread.waitsToEnter->free.notifyAll();
   thread.resumed.notifyAll();
 }
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/task.h"
 #include "kernel/waits.h"
 
 namespace ce::kernel {
@@ -46,9 +46,8 @@ class Thread : public Waitable {
   std::thread::id host;  // its host thread, once it runs
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
-  ce::sched::Condition* blockedIn = nullptr;  // a critical section it waits for
   // Priority inheritance (kernel/priority_inheritance.h).
-  Section* waitsToEnter = nullptr;
+  Section* waitsToEnter = nullptr;      // the critical section it waits for
   Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter
   Section* firstOwned = nullptr;        // the sections it holds
   ce::sched::Condition resumed;

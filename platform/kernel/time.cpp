@@ -1,6 +1,7 @@
 // Sleep and the tick count, on the device clock.
 #include <ce/clock.h>
 
+#include "kernel/scheduler/platform_call.h"
 #include "kernel/threads.h"
 
 using ce::kernel::endIfTerminated;

@@ -12,7 +12,7 @@
 #include "kernel/handles.h"
 #include "kernel/wide_text.h"
 #include "registry/hive.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 #include "registry/key_limits.h"
 
 namespace ce::registry {

@@ -5,7 +5,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "resources/byte_reader.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace {
 

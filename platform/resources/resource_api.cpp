@@ -5,7 +5,7 @@
 #include <ce/image.h>
 #include <ce/resources_host.h>
 #include <ce/trace.h>
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 
 namespace ce::resources {
 

@@ -1,7 +1,7 @@
 #include "usb/function_table.h"
 
 #include "kernel/device_memory.h"
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 #include "usb/stack.h"
 
 namespace ce::usb {

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <usbdi.h>
 
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
 #include "usb/client_lookup.h"
 
 namespace ce::usb {

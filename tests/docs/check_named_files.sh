@@ -3,7 +3,7 @@
 # folder (each .cpp, and each .h without a .cpp beside it) is named in the README, and every
 # file the README names (`name.cpp`, `dir/name.h`, a pattern like `*_lines.cpp`) exists.
 # A name may be a file's path in the folder, the end of it, or its file name; a path may also
-# name a file elsewhere in the tree (`ce/entrance.h`).
+# name a file elsewhere in the tree (`ce/input_queue.h`).
 # Usage: check_named_files.sh SOURCE_DIR FOLDER README (FOLDER and README relative to SOURCE_DIR)
 set -euo pipefail
 if [ $# -ne 3 ]; then

@@ -14,8 +14,8 @@ TEST(CesimOptions, DefaultsLeaveTheBuildsImageAndAFreshState) {
   EXPECT_EQ(o.width, 640);
   EXPECT_EQ(o.height, 480);
   EXPECT_TRUE(o.taskbar);
-  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
-  EXPECT_EQ(o.speed, 1);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::virtualTime);
+  EXPECT_FALSE(o.speed);
   EXPECT_FALSE(o.scheduleSeed);
   EXPECT_FALSE(o.trace);
   EXPECT_FALSE(o.pcap);
@@ -50,10 +50,10 @@ TEST(CesimOptions, TheWindowAloneNeedsNoScenarioAndRunsOnTheVirtualClockAtItsSpe
   std::string error;
   ASSERT_TRUE(parseOptions({"--window", "--speed", "2"}, "/img", o, error)) << error;
   EXPECT_FALSE(o.scenario);
-  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::virtualTime);
   EXPECT_EQ(o.speed, 2);
   ASSERT_TRUE(parseOptions({"--window", "--clock", "real"}, "/img", o, error)) << error;
-  EXPECT_EQ(o.clock, ClockChoice::realTime);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::realTime);
 }
 
 TEST(CesimOptions, TheConsoleNeedsNoScenarioAndRecords) {
@@ -63,7 +63,7 @@ TEST(CesimOptions, TheConsoleNeedsNoScenarioAndRecords) {
   EXPECT_TRUE(o.console);
   EXPECT_EQ(o.record, "r.cesim");
   EXPECT_EQ(o.scenario, "s");
-  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::virtualTime);
   ASSERT_TRUE(parseOptions({"--console"}, "/img", o, error)) << error;
   EXPECT_FALSE(o.scenario);
 }
@@ -72,12 +72,12 @@ TEST(CesimOptions, TheClockAndItsOptions) {
   Options o;
   std::string error;
   ASSERT_TRUE(parseOptions({"--clock", "real", "--speed", "0.5", "s"}, "/img", o, error)) << error;
-  EXPECT_EQ(o.clock, ClockChoice::realTime);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::realTime);
   EXPECT_EQ(o.speed, 0.5);
   ASSERT_TRUE(parseOptions({"--clock=virtual", "--schedule-seed", "18446744073709551615", "s"},
                            "/img", o, error))
       << error;
-  EXPECT_EQ(o.clock, ClockChoice::virtualTime);
+  EXPECT_EQ(o.clock, ce::sched::ClockKind::virtualTime);
   EXPECT_EQ(o.scheduleSeed, 18446744073709551615u);
   EXPECT_FALSE(o.scheduleStalls);
   ASSERT_TRUE(parseOptions({"--schedule-seed", "4", "--schedule-stalls", "s"}, "/img", o, error))
@@ -145,6 +145,69 @@ INSTANTIATE_TEST_SUITE_P(
                 "cesim: --screen expects WxH (each 64 to 4096), found \"640x480x2\""},
         BadArgs{{"s", "--window=yes"}, "cesim: --window takes no value"},
         BadArgs{{"a", "b"}, "cesim: one scenario only, found \"a\" and \"b\""}));
+
+// configure() checks what it is given by the command line's own rules, also where the
+// command line does not reach (a speed given directly).
+struct SettingsCase {
+  const char* name;
+  ce::sched::Settings settings;
+  const char* problem;  // empty: they fit
+};
+
+class ScheduleSettings : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ScheduleSettings, FitTogetherOrSayWhy) {
+  EXPECT_EQ(ce::sched::settingsProblem(GetParam().settings), GetParam().problem);
+}
+
+constexpr ce::sched::ClockKind kVirtual = ce::sched::ClockKind::virtualTime;
+constexpr ce::sched::ClockKind kReal = ce::sched::ClockKind::realTime;
+ce::sched::Settings settings(ce::sched::ClockKind clock, std::optional<double> speed,
+                             bool paced = false, std::optional<uint64_t> seed = std::nullopt,
+                             bool longStalls = false) {
+  ce::sched::Settings s;
+  s.clock = clock;
+  s.speed = speed;
+  s.paced = paced;
+  s.seed = seed;
+  s.longStalls = longStalls;
+  return s;
+}
+
+constexpr const char* kOutOfRange =
+    "--speed must be from 0.1 to 20 (beyond that the host cannot keep the device's timers)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScheduleSettings,
+    testing::Values(
+        SettingsCase{"Defaults", {}, ""},
+        SettingsCase{"APacedVirtualClockAtASpeed", settings(kVirtual, 2, true), ""},
+        SettingsCase{"AnUnpacedVirtualClockAtASpeed", settings(kVirtual, 2),
+                     "--speed needs a live session (--window, --console) or the real clock "
+                     "(--clock real): a scenario alone on the virtual clock does not follow host "
+                     "time, and takes as long as the host needs"},
+        SettingsCase{"TheRealClockAtItsSlowest", settings(kReal, 0.1), ""},
+        SettingsCase{"TheRealClockTooFast", settings(kReal, 20.5), kOutOfRange},
+        SettingsCase{"APacedVirtualClockTooSlow", settings(kVirtual, 0.05, true), kOutOfRange},
+        SettingsCase{"ASeedOnTheRealClock", settings(kReal, std::nullopt, false, 1),
+                     "--schedule-seed needs the virtual clock: on the real clock the host decides "
+                     "which thread runs"},
+        SettingsCase{"StallsWithoutASeed",
+                     settings(kVirtual, std::nullopt, false, std::nullopt, true),
+                     "--schedule-stalls needs --schedule-seed: the seed chooses which thread "
+                     "stalls, when and how long"}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+TEST(CesimOptions, ALiveSessionIsPacedAtItsSpeedAndAScenarioAloneIsNot) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parseOptions({"--console", "--speed", "2"}, "/img", o, error)) << error;
+  EXPECT_TRUE(scheduleSettings(o).paced);
+  EXPECT_EQ(scheduleSettings(o).speed, 2);
+  ASSERT_TRUE(parseOptions({"s"}, "/img", o, error)) << error;
+  EXPECT_FALSE(scheduleSettings(o).paced);
+  EXPECT_FALSE(scheduleSettings(o).speed);
+}
 
 // The recording's replay command is made from the parsed options: every option that shapes a
 // run must come back as it was, each alone and all together.

@@ -47,7 +47,7 @@ struct Child {
 class StallReporter : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo& test) override {
     if (!test.result()->Failed()) return;
-    const std::string stalls = ce::sched::stallsSince(0);
+    const std::string stalls = ce::sched::stallsSoFar();
     if (!stalls.empty()) std::printf("seeded stalls in this run: %s\n", stalls.c_str());
   }
 };

@@ -1,6 +1,7 @@
 // A live session's virtual clock: device time goes on to the next deadline no faster than
-// host time, and a knock from the host comes in at the device time host time stands for.
-#include <ce/entrance.h>
+// host time, and an input posted from the host is delivered at the device time host time stands
+// for.
+#include <ce/input_queue.h>
 #include <ce/scheduler.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,27 +43,26 @@ TEST(PacedClock, AnIdleDeviceWaitsForHostTime) {
   EXPECT_GE(hostMsSince(start), (400 - behindMs) / kSpeed);
 }
 
-TEST(PacedClock, AKnockComesInAtTheDeviceTimeOfItsHostTime) {
-  ce::sched::Entrance entrance("test");
-  ce::sched::Entry entry;
-  ce::sched::ServiceThread doorman("doorman", THREAD_PRIORITY_NORMAL,
-                                   [&] { entry = entrance.take(); });
+TEST(PacedClock, AnInputIsDeliveredAtTheDeviceTimeOfItsHostTime) {
+  ce::sched::InputQueue queue("test");
+  ce::sched::PostedInput input;
+  ce::sched::ServiceThread reader("reader", THREAD_PRIORITY_NORMAL, [&] { input = queue.wait(); });
   Sleep(1);
-  int64_t knockedAt = 0;
+  int64_t postedAt = 0;
   std::thread outside([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    knockedAt = ce::sched::hostDeviceTimeUs();
-    entrance.knock(3);
+    postedAt = ce::sched::hostDeviceTimeUs();
+    queue.post(3);
   });
-  // Waiting for far longer, the device lets the knock in on the way.
+  // Waiting for far longer, the device delivers the input on the way.
   const int64_t sleepUntil = ce::sched::nowUs() + 1'000'000;
   ce::sched::sleep(1000);
   outside.join();
-  ASSERT_TRUE(doorman.join(kNoHang));
-  EXPECT_EQ(entry.tag, 3u);
-  EXPECT_GE(entry.us, knockedAt);
-  EXPECT_LT(entry.us, sleepUntil);
-  EXPECT_GE(ce::sched::nowUs(), sleepUntil) << "the knock did not end the sleep";
+  ASSERT_TRUE(reader.join(kNoHang));
+  EXPECT_EQ(input.tag, 3u);
+  EXPECT_GE(input.us, postedAt);
+  EXPECT_LT(input.us, sleepUntil);
+  EXPECT_GE(ce::sched::nowUs(), sleepUntil) << "the input did not end the sleep";
 }
 
 // While the device waits for host time, a host thread that calls into the scheduler (here a

@@ -45,7 +45,7 @@ TEST_P(SeededHoldOffs, LastNoLongerThanTheSeedMayHoldAThread) {
         });
         WaitForSingleObject(poller, INFINITE);
         std::fprintf(stderr, "longest %u ms; stalls: %s\n", static_cast<unsigned>(longest),
-                     ce::sched::stallsSince(0).c_str());
+                     ce::sched::stallsSoFar().c_str());
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), GetParam().expected);

@@ -1,6 +1,6 @@
 // The scheduler's interface, for the emulator, the device models and the tests (the
-// platform's own code uses kernel/scheduler_hooks.h; the scheduler's inside is
-// kernel/scheduler_internals.h).
+// platform's own code marks its calls with kernel/scheduler/platform_call.h; the
+// scheduler's inside is kernel/scheduler/internals.h).
 //
 // The device's one processor. Every thread of the device (program and driver threads, the
 // platform's own service threads, the device model's timer and the scenario runner) is a
@@ -14,6 +14,9 @@
 //
 // Real clock: device time is host time times the speed, and threads run freely.
 #pragma once
+#include <ce/schedule_settings.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,17 +26,6 @@
 #include <string>
 
 namespace ce::sched {
-
-enum class ClockKind { virtualTime, realTime };
-
-struct Settings {
-  ClockKind clock = ClockKind::virtualTime;
-  double speed = 1;              // real clock only
-  std::optional<uint64_t> seed;  // virtual clock only: seeded choices among ready threads
-  // With a seed: threads are also held off the processor for longer than the device's own
-  // timing allows (up to 2.5 s; without it at most 20 ms).
-  bool longStalls = false;
-};
 
 // Before the first device thread exists; false, with the reason, afterwards or for settings
 // that do not fit together.
@@ -97,11 +89,17 @@ class Condition {
   // kForeverMs gives kForever.
   static int64_t deadlineAfterMs(uint32_t deviceMs);
 
+  // The thread that holds what the waiters wait for (a critical section), 0 for none: the
+  // reports name it. Set under the lock the waiters use, read by the reports without it.
+  void setOwner(uint32_t threadId) { owner_.store(threadId, std::memory_order_relaxed); }
+  uint32_t owner() const { return owner_.load(std::memory_order_relaxed); }
+
  private:
   friend struct detail::Task;
   detail::Task* first_ = nullptr;  // virtual clock: the waiting threads, in order
   detail::Task* last_ = nullptr;
   std::condition_variable real_;
+  std::atomic<uint32_t> owner_{0};
 };
 
 // The calling host thread becomes a device thread (the scenario runner, a test's own
@@ -117,14 +115,14 @@ void sleep(uint32_t deviceMs);
 // seed, on the real clock once every other device thread is blocked in a platform wait.
 void settle();
 
-// The long seeded stalls (longStalls) that overlapped device time from `fromUs` until now:
-// "thread 7 \"Norvik.exe\" held off at 12.345 s for 2500 ms", joined by "; " (the latest
-// ten, and how many more); empty when there were none.
-std::string stallsSince(int64_t fromUs);
+// The long seeded stalls (longStalls) so far: "thread 7 \"Norvik.exe\" held off at
+// 12.345 s for 2500 ms", joined by "; " (the latest ten, and how many more); empty when
+// there were none.
+std::string stallsSoFar();
 
 // Virtual clock: whether every other device thread is blocked with nothing due (no time-out
-// or timer but the shell's clock, nothing to come in at an entrance, ce/entrance.h), so that
-// nothing changes any more without input; and if so, whether that is a deadlock, some of
+// or timer but the shell's clock, no input to be delivered from an input queue, ce/input_queue.h),
+// so that nothing changes any more without input; and if so, whether that is a deadlock, some of
 // them waiting on one another (to enter a critical section that another of them holds, or
 // that a thread which ended held), and each thread and what it waits on. Not stuck on the
 // real clock.

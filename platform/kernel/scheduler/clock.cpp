@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "kernel/real_clock.h"
+#include "kernel/scheduler/real_clock.h"
 
 namespace ce::clock {
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/internals.h"
 
 namespace ce::sched::detail {
 namespace {

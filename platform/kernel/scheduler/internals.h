@@ -1,5 +1,5 @@
 // The scheduler's inside: its shared state and the steps every policy operation is made of.
-// Only the scheduler's own files (scheduler*.cpp) include this.
+// Only the scheduler's own files (kernel/scheduler/) include this.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/scheduler_hooks.h"
+#include "kernel/scheduler/platform_call.h"
+#include "kernel/scheduler/task.h"
 
 namespace ce::sched::detail {
 
@@ -43,7 +44,7 @@ struct Core {
   int64_t sliceStart = 0;     // when the running thread got the processor
   std::vector<Task*> tasks;   // every live device thread, in the order they came
   std::vector<Stall> stalls;  // the long seeded stalls so far
-  int heldOff = 0;            // threads off the processor by a seeded choice
+  int seedDelays = 0;         // threads off the processor by a seeded choice
   bool exiting = false;       // the process ends: nothing it leaves blocked is stuck
   bool idle = false;          // paced and idle: waits for host time, the lock released
 
@@ -58,6 +59,14 @@ struct Core {
 // Never destroyed: device threads still run while the process ends.
 Core& core();
 
+// Under the lock (settings.cpp): the first device thread fixes the settings, and on the
+// virtual clock starts the runaway watch.
+void freezeSettings(Core& c);
+// Under the lock, the running thread (preemption.cpp): gives the processor to a ready
+// thread that should have it now (a higher priority, or the same one once its quantum is
+// over, or a seeded choice), and waits to be given the processor again.
+void preemptIfDue(Core& c, Task& self, std::unique_lock<std::mutex>& lock);
+
 // Under the lock.
 void makeReady(Core& c, Task& t);
 void unlinkReady(Core& c, Task& t);
@@ -68,7 +77,7 @@ void wakeDue(Core& c);
 // After every change of the ready list or the timed waits: sets lookFromUs.
 void noteWhenToLook(Core& c);
 // A thread in settle() that still lets the others work: it runs only when nobody else can,
-// nor could but for a seeded hold-off.
+// nor could but for a seeded delay.
 bool stillSettling(const Core& c, const Task& t);
 // The ready thread that should run now, or null; does not unlink it.
 Task* bestReady(Core& c);
@@ -85,32 +94,40 @@ bool resumesInPlace(const Task& t);
 // Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
 // the step parked `t` in its wait again.
 bool resumeInPlace(Task& t);
+// The thread whose resume step runs on this host thread, null when none does; and, from
+// that step, that it parked the thread.
+Task* resumedHere();
+void noteParked();
+// Stops the device: the resume step of `t` did `what`, which only its own host thread may.
+[[noreturn]] void refuseInStep(const Task& t, const std::string& what);
 // With the lock released by `lock`: wakes the chosen thread; the caller does not wait.
 void wake(Task* next, std::unique_lock<std::mutex>& lock);
 // Virtual clock: the calling host thread runs on the device's one host processor from now
 // on. One thread runs at a time anyway, and a hand-over within one host processor costs a
 // fraction of one between two.
-void keepToTheProcessor(Core& c);
+void pinToDeviceCpu(Core& c);
 // Next of the seeded generator.
 uint64_t draw(Core& c);
 
+// "thread 7 \"Norvik.exe\"", for the reports.
+std::string threadName(const Task& t);
 // What each device thread waits on, one line each.
 std::string describeTasks(Core& c);
 // Whether a blocked thread waits to enter a critical section another thread holds.
-bool threadsWaitOnOneAnother(const Core& c);
+bool someThreadWaitsForAHeldSection(const Core& c);
 // Stops the device: the reason goes to the stop handler.
 [[noreturn]] void stop(const std::string& why);
 
-// Entrances (entrance.cpp), under the lock with nothing ready and `next` the next deadline
-// (kForever: none): lets a knock in (its thread ready, device time at its entry) and returns
-// true; paced, waits meanwhile for host time to reach the device's, with the lock released
-// (idle set), and returns true as well when a host thread made a device thread ready
-// meanwhile. False: go on to `next`.
-bool letSomethingIn(Core& c, int64_t next);
+// Input queues (input_queues.cpp), under the lock with nothing ready and `next` the next
+// deadline (kForever: none): delivers the input due first (its thread ready, device time at
+// its delivery) and returns true; paced, waits meanwhile for host time to reach the device's, with
+// the lock released (idle set), and returns true as well when a host thread made a device thread
+// ready meanwhile. False: go on to `next`.
+bool deliverInput(Core& c, int64_t next);
 // Under the lock, with idle set: a thread was made ready, the idle wait ends.
 void wakeTheIdleWait();
-// Under the lock: `t` waits at an entrance that is open or has knocks to let in.
-bool mayStillComeIn(const Task& t);
+// Under the lock: `t` waits on an input queue that is open or holds input to deliver.
+bool inputMayArrive(const Task& t);
 
 // Real clock (real_clock_settle.cpp): a platform wait counts itself for the length of the
 // scope, and settle() returns once every other device thread is in one.

@@ -1,6 +1,6 @@
-// Entrances and the pacing of live sessions. The scheduler asks letSomethingIn() each time
-// the processor would go idle; everything else here runs on the entrances' own threads.
-#include <ce/entrance.h>
+// Input queues and the pacing of live sessions. The scheduler asks deliverInput() each time
+// the processor would go idle; everything else here runs on the queues' own threads.
+#include <ce/input_queue.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,35 +9,35 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/internals.h"
 
 namespace ce::sched {
 
 using Host = std::chrono::steady_clock;
 
-struct Entrance::State {
+struct InputQueue::State {
   std::string label;  // what its thread waits on, for the reports
   std::mutex waitLock;
   Condition arrived;
-  // Under the gate's lock.
+  // Under the inputs' lock.
   bool open = false;
-  struct Knock {
+  struct Pending {
     bool scheduled = false;
     int64_t dueUs = 0;         // scheduled
     Host::time_point arrived;  // live
     uint64_t order = 0;
     uint64_t tag = 0;
   };
-  std::deque<Knock> knocks;
-  std::optional<Entry> entered;
+  std::deque<Pending> pending;
+  std::optional<PostedInput> delivered;
 };
 
 namespace {
 
-struct Gate {
+struct Inputs {
   std::mutex lock;
-  std::condition_variable knocked;  // a new knock, for the pacing wait
-  std::vector<Entrance::State*> entrances;
+  std::condition_variable posted;  // a new input, for the pacing wait
+  std::vector<InputQueue::State*> queues;
   uint64_t liveOrder = 0;
   bool paced = false;
   double speed = 1;
@@ -45,28 +45,28 @@ struct Gate {
   int64_t deviceAnchorUs = 0;
 };
 
-// An entrance exists or the clock is paced; until then the scheduler need not look.
+// A queue exists or the clock is paced; until then the scheduler need not look.
 std::atomic<bool> gUsed{false};
 
-Gate& gate() {
-  static Gate& g = *new Gate;  // never destroyed: device threads run while the process ends
+Inputs& inputs() {
+  static Inputs& g = *new Inputs;  // never destroyed: device threads run while the process ends
   return g;
 }
 
-int64_t pacedUs(const Gate& g, Host::time_point t) {
+int64_t pacedUs(const Inputs& g, Host::time_point t) {
   const double hostUs = std::chrono::duration<double, std::micro>(t - g.hostAnchor).count();
   return g.deviceAnchorUs + static_cast<int64_t>(hostUs * g.speed);
 }
 
-Host::time_point hostTimeOf(const Gate& g, int64_t deviceUs) {
+Host::time_point hostTimeOf(const Inputs& g, int64_t deviceUs) {
   const double hostUs = static_cast<double>(deviceUs - g.deviceAnchorUs) / g.speed;
   return g.hostAnchor + std::chrono::duration_cast<Host::duration>(
                             std::chrono::duration<double, std::micro>(hostUs + 1));
 }
 
 struct Candidate {
-  Entrance::State* entrance = nullptr;
-  size_t knock = 0;
+  InputQueue::State* queue = nullptr;
+  size_t input = 0;
   int64_t at = 0;
   bool scheduled = false;
   uint64_t order = 0;
@@ -77,37 +77,36 @@ struct Candidate {
   }
 };
 
-bool waiting(const Entrance::State& e) {
+bool waiting(const InputQueue::State& e) {
   return detail::Task::front(e.arrived) != nullptr;
 }
 
-// Under both locks: the knock that would come in first, among the entrances whose thread
-// waits for one.
-std::optional<Candidate> firstKnock(const Gate& g, int64_t now) {
+// Under both locks: the input due first, among the queues whose thread waits for one.
+std::optional<Candidate> firstDue(const Inputs& g, int64_t now) {
   std::optional<Candidate> best;
-  for (Entrance::State* e : g.entrances) {
+  for (InputQueue::State* e : g.queues) {
     if (!waiting(*e)) continue;
-    for (size_t k = 0; k < e->knocks.size(); ++k) {
-      const Entrance::State::Knock& knock = e->knocks[k];
-      const int64_t due = knock.scheduled ? knock.dueUs : g.paced ? pacedUs(g, knock.arrived) : now;
-      Candidate c{e, k, std::max(now, due), knock.scheduled, knock.order};
+    for (size_t k = 0; k < e->pending.size(); ++k) {
+      const InputQueue::State::Pending& input = e->pending[k];
+      const int64_t due = input.scheduled ? input.dueUs : g.paced ? pacedUs(g, input.arrived) : now;
+      Candidate c{e, k, std::max(now, due), input.scheduled, input.order};
       if (!best || c.before(*best)) best = c;
     }
   }
   return best;
 }
 
-bool openAndWaiting(const Gate& g) {
-  for (const Entrance::State* e : g.entrances)
+bool openAndWaiting(const Inputs& g) {
+  for (const InputQueue::State* e : g.queues)
     if (e->open && waiting(*e)) return true;
   return false;
 }
 
-// Under both locks: the knock comes in, and the entrance's thread is ready.
-void letIn(detail::Core& c, const Candidate& chosen) {
-  Entrance::State& e = *chosen.entrance;
-  e.entered = Entry{chosen.at, e.knocks[chosen.knock].tag};
-  e.knocks.erase(e.knocks.begin() + static_cast<std::ptrdiff_t>(chosen.knock));
+// Under both locks: the input is delivered, and the queue's thread is ready.
+void deliver(detail::Core& c, const Candidate& chosen) {
+  InputQueue::State& e = *chosen.queue;
+  e.delivered = PostedInput{chosen.at, e.pending[chosen.input].tag};
+  e.pending.erase(e.pending.begin() + static_cast<std::ptrdiff_t>(chosen.input));
   c.virtualNowUs.store(chosen.at, std::memory_order_relaxed);
   detail::Task& waiter = *detail::Task::front(e.arrived);
   detail::Task::unlink(e.arrived, waiter);
@@ -115,37 +114,38 @@ void letIn(detail::Core& c, const Candidate& chosen) {
   detail::makeReady(c, waiter);
 }
 
-// The first knock due at or after the device time now, for the real clock's waits.
-std::optional<Entrance::State::Knock> takeDue(Entrance::State& e, int64_t now, int64_t& nextDue) {
+// The first input due at or after the device time now, for the real clock's waits.
+std::optional<InputQueue::State::Pending> takeDue(InputQueue::State& e, int64_t now,
+                                                  int64_t& nextDue) {
   nextDue = kForever;
-  size_t chosen = e.knocks.size();
-  for (size_t k = 0; k < e.knocks.size(); ++k) {
-    const Entrance::State::Knock& knock = e.knocks[k];
-    const int64_t due = knock.scheduled ? knock.dueUs : now;
-    if (due <= now && (chosen == e.knocks.size() || knock.order < e.knocks[chosen].order))
+  size_t chosen = e.pending.size();
+  for (size_t k = 0; k < e.pending.size(); ++k) {
+    const InputQueue::State::Pending& input = e.pending[k];
+    const int64_t due = input.scheduled ? input.dueUs : now;
+    if (due <= now && (chosen == e.pending.size() || input.order < e.pending[chosen].order))
       chosen = k;
     if (due > now) nextDue = std::min(nextDue, due);
   }
-  if (chosen == e.knocks.size()) return std::nullopt;
-  Entrance::State::Knock knock = e.knocks[chosen];
-  e.knocks.erase(e.knocks.begin() + static_cast<std::ptrdiff_t>(chosen));
-  return knock;
+  if (chosen == e.pending.size()) return std::nullopt;
+  InputQueue::State::Pending input = e.pending[chosen];
+  e.pending.erase(e.pending.begin() + static_cast<std::ptrdiff_t>(chosen));
+  return input;
 }
 
-// Under both locks: waits for a knock or for host time (`until`, none: as long as it takes)
+// Under both locks: waits for an input or for host time (`until`, none: as long as it takes)
 // with neither lock held, so that no host thread waits for the scheduler's lock while the
 // device idles; a thread made ready meanwhile ends the wait.
-void idleWait(detail::Core& c, Gate& g, std::unique_lock<std::mutex>& gateLock,
+void idleWait(detail::Core& c, Inputs& g, std::unique_lock<std::mutex>& inputsLock,
               std::optional<Host::time_point> until) {
   c.idle = true;
   c.lock.unlock();
   if (until)
-    g.knocked.wait_until(gateLock, *until);
+    g.posted.wait_until(inputsLock, *until);
   else
-    g.knocked.wait(gateLock);
-  gateLock.unlock();
+    g.posted.wait(inputsLock);
+  inputsLock.unlock();
   c.lock.lock();
-  gateLock.lock();
+  inputsLock.lock();
   c.idle = false;
 }
 
@@ -153,16 +153,16 @@ void idleWait(detail::Core& c, Gate& g, std::unique_lock<std::mutex>& gateLock,
 
 namespace detail {
 
-bool letSomethingIn(Core& c, int64_t next) {
+bool deliverInput(Core& c, int64_t next) {
   if (!gUsed.load(std::memory_order_acquire)) return false;
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::unique_lock lock(g.lock);
   for (;;) {
     const std::optional<Candidate> first =
-        firstKnock(g, c.virtualNowUs.load(std::memory_order_relaxed));
+        firstDue(g, c.virtualNowUs.load(std::memory_order_relaxed));
     if (first && first->at <= next) {  // before a deadline due at the same time
       if (!g.paced || pacedUs(g, Host::now()) >= first->at) {
-        letIn(c, *first);
+        deliver(c, *first);
         return true;
       }
       idleWait(c, g, lock, hostTimeOf(g, first->at));
@@ -180,24 +180,24 @@ bool letSomethingIn(Core& c, int64_t next) {
 }
 
 void wakeTheIdleWait() {
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
-  g.knocked.notify_all();
+  g.posted.notify_all();
 }
 
-bool mayStillComeIn(const Task& t) {
+bool inputMayArrive(const Task& t) {
   if (!gUsed.load(std::memory_order_acquire)) return false;
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
-  for (const Entrance::State* e : g.entrances)
-    if (t.waitingOn == &e->arrived && (e->open || !e->knocks.empty())) return true;
+  for (const InputQueue::State* e : g.queues)
+    if (t.waitingOn == &e->arrived && (e->open || !e->pending.empty())) return true;
   return false;
 }
 
 }  // namespace detail
 
 void paceToHost(double speed) {
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
   if (!detail::core().virtualTime) return;
   g.paced = true;
@@ -208,65 +208,65 @@ void paceToHost(double speed) {
 }
 
 int64_t hostDeviceTimeUs() {
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
   if (!g.paced) return nowUs();
   return std::max(nowUs(), pacedUs(g, Host::now()));
 }
 
-Entrance::Entrance(const std::string& name) : state_(std::make_unique<State>()) {
+InputQueue::InputQueue(const std::string& name) : state_(std::make_unique<State>()) {
   state_->label = "what comes in from outside (" + name + ")";
-  Gate& g = gate();
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
-  g.entrances.push_back(state_.get());
+  g.queues.push_back(state_.get());
   gUsed = true;
 }
 
-Entrance::~Entrance() {
-  Gate& g = gate();
+InputQueue::~InputQueue() {
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
-  std::erase(g.entrances, state_.get());
+  std::erase(g.queues, state_.get());
 }
 
-void Entrance::open() {
-  std::lock_guard lock(gate().lock);
+void InputQueue::open() {
+  std::lock_guard lock(inputs().lock);
   state_->open = true;
 }
 
-void Entrance::close() {
-  Gate& g = gate();
+void InputQueue::close() {
+  Inputs& g = inputs();
   std::lock_guard lock(g.lock);
   state_->open = false;
-  g.knocked.notify_all();
+  g.posted.notify_all();
 }
 
-void Entrance::knock(uint64_t tag) {
-  Gate& g = gate();
+void InputQueue::post(uint64_t tag) {
+  Inputs& g = inputs();
   std::unique_lock wait(state_->waitLock, std::defer_lock);
   const bool real = !detail::core().virtualTime;
   if (real) wait.lock();  // the real clock's waiter checks under it
   {
     std::lock_guard lock(g.lock);
-    state_->knocks.push_back({false, 0, Host::now(), ++g.liveOrder, tag});
-    g.knocked.notify_all();
+    state_->pending.push_back({false, 0, Host::now(), ++g.liveOrder, tag});
+    g.posted.notify_all();
   }
   if (real) state_->arrived.notifyOne();
 }
 
-void Entrance::knockAt(int64_t us, uint64_t order, uint64_t tag) {
-  Gate& g = gate();
+void InputQueue::postAt(int64_t us, uint64_t order, uint64_t tag) {
+  Inputs& g = inputs();
   std::unique_lock wait(state_->waitLock, std::defer_lock);
   const bool real = !detail::core().virtualTime;
   if (real) wait.lock();
   {
     std::lock_guard lock(g.lock);
-    state_->knocks.push_back({true, us, Host::time_point{}, order, tag});
-    g.knocked.notify_all();
+    state_->pending.push_back({true, us, Host::time_point{}, order, tag});
+    g.posted.notify_all();
   }
   if (real) state_->arrived.notifyOne();
 }
 
-Entry Entrance::take() {
+PostedInput InputQueue::wait() {
   State& s = *state_;
   const WaitLabel label{s.label.c_str()};
   std::unique_lock lock(s.waitLock);
@@ -274,23 +274,24 @@ Entry Entrance::take() {
     for (;;) {
       int64_t nextDue = kForever;
       {
-        std::lock_guard g(gate().lock);
+        std::lock_guard g(inputs().lock);
         const int64_t now = nowUs();
-        if (std::optional<State::Knock> knock = takeDue(s, now, nextDue)) return {now, knock->tag};
+        if (std::optional<State::Pending> input = takeDue(s, now, nextDue))
+          return {now, input->tag};
       }
       s.arrived.waitUntil(lock, nextDue, label);
     }
   }
   for (;;) {
     {
-      std::lock_guard g(gate().lock);
-      if (s.entered) {
-        const Entry entry = *s.entered;
-        s.entered.reset();
-        return entry;
+      std::lock_guard g(inputs().lock);
+      if (s.delivered) {
+        const PostedInput input = *s.delivered;
+        s.delivered.reset();
+        return input;
       }
     }
-    // Only the scheduler lets a knock in, while this thread waits here.
+    // Only the scheduler delivers an input, while this thread waits here.
     s.arrived.waitUntil(lock, kForever, label);
   }
 }

@@ -1,6 +1,7 @@
-// The scheduler's hooks for the platform's own code: the scheduler's side of a device
-// thread, what the kernel's threads call, and the scope of a platform call. The interface
-// for the host side is <ce/scheduler.h>.
+// The scheduler's side of a device thread, and what the kernel's threads call. Only the
+// kernel's thread records and the scheduler's own files include this; the platform's calls
+// mark themselves with kernel/scheduler/platform_call.h. The interface for the host side
+// is <ce/scheduler.h>.
 #pragma once
 #include <ce/scheduler.h>
 
@@ -17,13 +18,13 @@ constexpr int kNotRaised = INT_MAX;
 
 enum class TaskState { created, ready, running, blocked, done };
 
-// A thread's turn on the processor: a binary semaphore whose wait sleeps in the host's
-// kernel at once (a futex), without the spinning and yielding of the standard one, so a
-// busy host cannot make each hand-over cost a time slice of every busy process beside it.
-class Turn {
+// A binary semaphore whose wait sleeps in the host's kernel at once (a futex), without the
+// spinning and yielding of the standard one, so a busy host cannot make each hand-over cost
+// a time slice of every busy process beside it.
+class BinarySemaphore {
  public:
-  void give();
-  void take();
+  void release();
+  void acquire();
 
  private:
   std::atomic<uint32_t> given_{0};
@@ -34,9 +35,8 @@ struct Task {
   uint32_t threadId = 0;
   std::atomic<int> priority{3};  // its own (THREAD_PRIORITY_NORMAL), as SetThreadPriority set it
   // The best priority of the threads waiting for critical sections it holds (kNotRaised:
-  // none better than its own), and the owner of the one it waits to enter (0: none).
+  // none better than its own).
   std::atomic<int> inherited{kNotRaised};
-  std::atomic<uint32_t> sectionOwner{0};
   // What the scheduler runs it at.
   int effectivePriority() const {
     return std::min(priority.load(std::memory_order_relaxed),
@@ -57,10 +57,10 @@ struct Task {
   Task* waitNext = nullptr;
   bool timedOut = false;
   WaitLabel label{nullptr};
-  bool heldOff = false;  // its timed wait is a seeded one: due whatever the thread does
+  bool seedDelayed = false;  // its timed wait is a seeded delay: due whatever the thread does
   bool idleOnly = false;
   int64_t idleSince = 0;
-  Turn turn;  // given when the thread is given the processor
+  BinarySemaphore wakeup;  // released when the thread is given the processor
   // A service thread's resume step and the wait it goes on from (Resume), fixed before the
   // thread starts; and under the lock, the Condition its host thread is parked in while it
   // is blocked (null: parked elsewhere, or not blocked).
@@ -96,39 +96,4 @@ void end(Task& task);
 // Sleep(0).
 void yield();
 
-// For the length of a platform function. The outermost one (a call from a deliverable, or
-// from a platform thread's own loop) charges device time, records the call for the runaway
-// report, and is where the thread may lose the processor: to a higher-priority thread whose
-// time has come, to one of its own priority after a quantum, or by a seeded choice. Calls
-// the platform makes into itself, perhaps holding locks of its own, do none of that.
-class CallScope {
- public:
-  explicit CallScope(const char* name);
-  ~CallScope();
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-};
-
-// Where the platform calls out to a deliverable (a window procedure, a stream entry
-// point): the callee's platform calls count as calls from outside again.
-class CallbackScope {
- public:
-  CallbackScope();
-  ~CallbackScope();
-  CallbackScope(const CallbackScope&) = delete;
-  CallbackScope& operator=(const CallbackScope&) = delete;
-
- private:
-  int saved_;
-};
-
-// A platform call that never blocks and that the platform also makes while holding locks
-// of its own (SetLastError, GDI drawing): only the charge and the record of the call, and
-// only for a thread that is a device thread already.
-void leafCall(const char* name);
-
 }  // namespace ce::sched::detail
-
-// At the entry of a platform function.
-#define CE_PLATFORM_CALL(name) ::ce::sched::detail::CallScope ce_platform_call_(name)
-#define CE_PLATFORM_LEAF(name) ::ce::sched::detail::leafCall(name)

@@ -1,6 +1,6 @@
 // The virtual processor: the ready list, the timed waits, the choice of the next thread and
 // the hand-over of the processor.
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/internals.h"
 
 #include <linux/futex.h>
 #include <sched.h>
@@ -102,7 +102,7 @@ Task* bestReady(Core& c) {
     }
   }
   // A thread the seed holds off is work still to do: the settling thread waits for it.
-  if (!best && c.heldOff > 0) return nullptr;
+  if (!best && c.seedDelays > 0) return nullptr;
   return best ? best : firstIdle;
 }
 
@@ -115,13 +115,13 @@ Task* choose(Core& c, bool mayDeadlock) {
       unlinkReady(c, *t);
       return t;
     }
-    if (letSomethingIn(c, c.timedFirst ? c.timedFirst->deadline : kForever)) continue;
+    if (deliverInput(c, c.timedFirst ? c.timedFirst->deadline : kForever)) continue;
     if (c.timedFirst) {
       c.virtualNowUs.store(c.timedFirst->deadline, std::memory_order_relaxed);
       continue;
     }
     if (!mayDeadlock || c.exiting) return nullptr;
-    stop(threadsWaitOnOneAnother(c)
+    stop(someThreadWaitsForAHeldSection(c)
              ? "deadlock: threads wait on one another, every device thread is blocked and "
                "nothing is due\n" +
                    describeTasks(c)
@@ -157,7 +157,7 @@ void handOverTo(Core& c, Task& next) {
 
 }  // namespace
 
-// The thread chosen sleeps on its own turn, so waking it costs the host one futex wake,
+// The thread chosen sleeps on its own wakeup semaphore, so waking it costs the host one futex wake,
 // and nobody waits for the lock the waker still holds. A service thread that would only
 // run up to its next wait runs here, and costs no wake at all.
 void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
@@ -175,27 +175,27 @@ void switchTo(Task* next, Task& self, std::unique_lock<std::mutex>& lock) {
     handOverTo(c, *next);
   lock.unlock();
   if (next == &self) return;
-  if (next) next->turn.give();
-  self.turn.take();
+  if (next) next->wakeup.release();
+  self.wakeup.acquire();
 }
 
 void wake(Task* next, std::unique_lock<std::mutex>& lock) {
   if (next) handOverTo(core(), *next);
   lock.unlock();
-  if (next) next->turn.give();
+  if (next) next->wakeup.release();
 }
 
-void Turn::give() {
+void BinarySemaphore::release() {
   given_.store(1, std::memory_order_release);
   syscall(SYS_futex, &given_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void Turn::take() {
+void BinarySemaphore::acquire() {
   while (given_.exchange(0, std::memory_order_acquire) == 0)
     syscall(SYS_futex, &given_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
-void keepToTheProcessor(Core& c) {
+void pinToDeviceCpu(Core& c) {
   if (c.processor < 0) return;
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -1,4 +1,5 @@
-// The runaway watch and the description of the device's threads for the stop reports.
+// The runaway watch: a host thread that stops the device when one thread holds the
+// processor for seconds of host time without a platform call.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 #include <time.h>
 
-#include "kernel/scheduler_internals.h"
+#include "kernel/scheduler/internals.h"
 
 namespace ce::sched::detail {
 namespace {
@@ -71,31 +72,6 @@ struct HeldTime {
   int64_t totalUs() const { return computingUs + blockedUs; }
 };
 
-const char* stateName(TaskState state) {
-  switch (state) {
-    case TaskState::created:
-    case TaskState::ready:
-      return "ready";
-    case TaskState::running:
-      return "running";
-    case TaskState::blocked:
-      return "blocked";
-    case TaskState::done:
-      return "ended";
-  }
-  return "?";
-}
-
-std::string hex(uintptr_t value) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-std::string threadName(const Task& t) {
-  return "thread " + std::to_string(t.threadId) + " \"" + t.name + "\"";
-}
-
 // Host time, not device time: this watches the host thread that should hand the processor
 // back, whatever the device clock says.
 void watch(std::chrono::seconds limit) {
@@ -141,35 +117,6 @@ void watch(std::chrono::seconds limit) {
 }
 
 }  // namespace
-
-std::string describeTasks(Core& c) {
-  std::string text;
-  const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
-  for (const Task* t : c.tasks) {
-    const int own = t->priority.load();
-    text += "  " + threadName(*t) + " (priority " + std::to_string(own);
-    if (t->effectivePriority() < own)
-      text += ", raised to " + std::to_string(t->effectivePriority()) +
-              " by a thread waiting for a critical section it holds";
-    text += "): " + std::string(stateName(t->state));
-    if (t->state == TaskState::blocked) {
-      text += std::string(" in ") + (t->label.what ? t->label.what : "a wait");
-      if (t->label.object) text += " on " + hex(t->label.object);
-      if (const uint32_t owner = t->sectionOwner.load())
-        text += ", held by thread " + std::to_string(owner);
-      text += t->inTimed ? ", due in " + std::to_string((t->deadline - now) / 1000) + " ms"
-                         : ", no time-out";
-    }
-    text += "\n";
-  }
-  return text;
-}
-
-bool threadsWaitOnOneAnother(const Core& c) {
-  for (const Task* t : c.tasks)
-    if (t->state == TaskState::blocked && t->sectionOwner.load() != 0) return true;
-  return false;
-}
 
 void startRunawayWatch() {
   std::thread(watch, runawayAfter()).detach();
