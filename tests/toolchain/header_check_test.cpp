@@ -20,8 +20,8 @@ using header_check::runHeaderCheck;
 
 Options options(const fs::path& work) {
   return {CE_MINGW_CXX, CE_SOURCE_DIR "/platform/include",
-          CE_SOURCE_DIR "/pe_build/include/ce_only.h",
-          CE_SOURCE_DIR "/pe_build/ce_differences.txt", work};
+          CE_SOURCE_DIR "/pe_build/include/ce_only.h", CE_SOURCE_DIR "/pe_build/ce_differences.txt",
+          work};
 }
 
 fs::path workFolder() {
