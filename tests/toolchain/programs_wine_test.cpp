@@ -151,8 +151,8 @@ TEST_F(WineProgram, UnplugWhileNorvikWaitsForTheChannel) {
 TEST_F(WineProgram, NorvikFreeDrawDrawsWhereThePenWent) {
   const fs::path folder = work("free-draw");
   const std::string stroke = kNorvikStarted +
-                             "click Free Draw\nwait-for FreeDraw\nwait 200\npress 100 300\n"
-                             "wait 100\ndrag 100 300 300 300 400\nwait 200\nrelease\nwait 100\n";
+                             "click Free Draw\nwait-for FreeDraw\nwait 200\npress 100 240\n"
+                             "wait 100\ndrag 100 240 300 240 400\nwait 200\nrelease\nwait 100\n";
   ASSERT_EQ(wine(folder, "\\Storage Card\\Setup\\Norvik.exe", stroke + "shot 07_free_draw.png\n"),
             0)
       << readFile(folder / "wine-out.txt.err");
@@ -160,7 +160,9 @@ TEST_F(WineProgram, NorvikFreeDrawDrawsWhereThePenWent) {
   ASSERT_TRUE(readScreenShot(folder / "wine" / "07_free_draw.bmp", shot));
   std::string expectations;
   int red = 0;
-  for (int y = 285; y <= 315; ++y) {
+  // Level, as the two systems' lines may step differently on a slant, and between the grid's
+  // lines, so that it shows in both shots.
+  for (int y = 225; y <= 255; ++y) {
     for (int x = 90; x <= 320; ++x) {
       const uint32_t colour = shot.at(x, y);
       if (colour != 0xFF0000 && colour != 0xFFFF00) continue;
