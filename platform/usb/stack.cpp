@@ -85,10 +85,7 @@ Status Stack::enumerationRequest(DeviceEntry& device, const Setup& setup,
     exchange.captureId = nextCaptureId_++;
     submitRecord(exchange, device.address);
   }
-  data.clear();
-  const Status status = device.model->control(setup, data);
-  if (!exchange.in || status != Status::ok) data.clear();
-  if (data.size() > setup.wLength) data.resize(setup.wLength);
+  const Status status = controlTransfer(*device.model, setup, exchange.in, {}, data);
   ce::trace::emit("usb", controlTraceLine(setup, data, status));
   std::lock_guard lock(mutex_);
   exchange.buffer = data.data();

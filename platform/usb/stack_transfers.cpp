@@ -118,20 +118,16 @@ USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE ro
 
 void Stack::runControl(const std::shared_ptr<TransferEntry>& transfer) {
   std::shared_ptr<Device> model;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> outData;
   {
     std::lock_guard lock(mutex_);
     if (transfer->closed || transfer->complete) return;
     model = transfer->device->model;
-    data = transfer->outData;
+    outData = transfer->outData;
   }
   const Setup& setup = transfer->setup;
-  const Status status = model->control(setup, data);
-  if (!transfer->in)
-    data = transfer->outData;
-  else if (status != Status::ok)
-    data.clear();
-  if (data.size() > setup.wLength) data.resize(setup.wLength);
+  std::vector<uint8_t> data;
+  const Status status = controlTransfer(*model, setup, transfer->in, outData, data);
   ce::trace::emit("usb", controlTraceLine(setup, data, status));
 
   std::lock_guard lock(mutex_);

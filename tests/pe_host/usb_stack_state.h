@@ -176,19 +176,15 @@ struct UsbStack::Impl {
   }
 
   void runControl(const std::shared_ptr<Transfer>& transfer) {
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> outData;
     {
       std::lock_guard<std::mutex> hold(lock);
       if (transfer->closed || transfer->complete) return;
-      data = transfer->outData;
+      outData = transfer->outData;
     }
     const Setup& setup = transfer->setup;
-    const Status status = model->control(setup, data);
-    if (!transfer->in)
-      data = transfer->outData;
-    else if (status != Status::ok)
-      data.clear();
-    if (data.size() > setup.wLength) data.resize(setup.wLength);
+    std::vector<uint8_t> data;
+    const Status status = ce::usb::controlTransfer(*model, setup, transfer->in, outData, data);
     logLine("usb", controlLine(setup, data, status));
     std::lock_guard<std::mutex> hold(lock);
     if (transfer->closed || transfer->complete) return;
@@ -253,11 +249,8 @@ struct UsbStack::Impl {
   }
 
   Status enumerationRequest(const Setup& setup, std::vector<uint8_t>& data) {
-    data.clear();
-    const Status status = model->control(setup, data);
     const bool in = (setup.bmRequestType & 0x80) != 0;
-    if (!in || status != Status::ok) data.clear();
-    if (data.size() > setup.wLength) data.resize(setup.wLength);
+    const Status status = ce::usb::controlTransfer(*model, setup, in, {}, data);
     logLine("usb", controlLine(setup, data, status));
     return status;
   }

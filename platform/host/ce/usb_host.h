@@ -49,6 +49,21 @@ class Device {
   virtual bool refusesTransfers() const { return false; }
 };
 
+// One control transfer on a model, as a stack carries it: `carried` becomes what the transfer
+// carries back to its issuer, `outData` itself for an OUT request, the model's reply for an
+// IN one (nothing when it failed), at most wLength bytes.
+inline Status controlTransfer(Device& model, const Setup& setup, bool in,
+                              const std::vector<uint8_t>& outData, std::vector<uint8_t>& carried) {
+  carried = outData;
+  const Status status = model.control(setup, carried);
+  if (!in)
+    carried = outData;
+  else if (status != Status::ok)
+    carried.clear();
+  if (carried.size() > setup.wLength) carried.resize(setup.wLength);
+  return status;
+}
+
 // What a model may tell the stack.
 class Port {
  public:
