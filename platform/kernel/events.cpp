@@ -13,7 +13,9 @@ namespace {
 
 class Event : public Waitable {
  public:
-  explicit Event(bool manualReset) : manualReset_(manualReset) { ce::live::adjust("events", 1); }
+  explicit Event(bool manualReset) : Waitable(ObjectKind::event), manualReset_(manualReset) {
+    ce::live::adjust("events", 1);
+  }
   ~Event() override { ce::live::adjust("events", -1); }
 
   // Under kernelLock.
@@ -41,24 +43,28 @@ std::map<std::u16string, std::weak_ptr<Event>>& namedEvents() {
   return m;
 }
 
-std::shared_ptr<Waitable> findWaitable(HANDLE handle) {
-  if (auto thread = findThread(handle)) return thread;
-  return find<Waitable>(handle);
+// Under kernelLock, as findWaitable.
+Event* findEvent(HANDLE handle) {
+  Object* object = peek(handle);
+  return object && object->kind == ObjectKind::event ? static_cast<Event*>(object) : nullptr;
 }
 
 DWORD waitOnHandles(const HANDLE* handles, DWORD count, bool all, DWORD ms, const char* what) {
-  endIfTerminated();
-  std::array<std::shared_ptr<Waitable>, MAXIMUM_WAIT_OBJECTS> objects;
+  Thread& self = currentThread();
+  endIfTerminated(self);
+  Waitable* objects[MAXIMUM_WAIT_OBJECTS];
+  std::unique_lock lock(kernelLock());
   for (DWORD i = 0; i < count; ++i) {
-    objects[i] = findWaitable(handles[i]);
+    objects[i] = isCurrentThreadHandle(handles[i]) ? &self : findWaitable(handles[i]);
     if (!objects[i]) {
+      lock.unlock();
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
   }
-  DWORD result = waitFor(std::span(objects.data(), count), all, ms,
+  DWORD result = waitFor(self, lock, std::span(objects, count), all, ms,
                          {what, reinterpret_cast<uintptr_t>(handles[0])});
-  endIfTerminated();
+  endIfTerminated(self);
   return result;
 }
 
@@ -92,12 +98,13 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
   CE_PLATFORM_CALL("EventModify");
-  auto event = find<Event>(hEvent);
+  std::unique_lock lock(kernelLock());
+  Event* event = findEvent(hEvent);
   if (!event) {
+    lock.unlock();
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard lock(kernelLock());
   switch (func) {
     case EVENT_SET:
       event->set();

@@ -29,6 +29,14 @@ bool valueOf(HANDLE handle, uint32_t& value) {
   return true;
 }
 
+// Under the table's lock: the entry of a handle, or null.
+const std::shared_ptr<Object>* entryOf(Table& t, HANDLE handle) {
+  uint32_t value;
+  if (!valueOf(handle, value)) return nullptr;
+  auto it = t.entries.find(value);
+  return it == t.entries.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 HANDLE insert(std::shared_ptr<Object> object) {
@@ -42,12 +50,17 @@ HANDLE insert(std::shared_ptr<Object> object) {
 }
 
 std::shared_ptr<Object> find(HANDLE handle) {
-  uint32_t value;
-  if (!valueOf(handle, value)) return nullptr;
   Table& t = table();
   std::lock_guard guard(t.lock);
-  auto it = t.entries.find(value);
-  return it == t.entries.end() ? nullptr : it->second;
+  const std::shared_ptr<Object>* entry = entryOf(t, handle);
+  return entry ? *entry : nullptr;
+}
+
+Object* peek(HANDLE handle) {
+  Table& t = table();
+  std::lock_guard guard(t.lock);
+  const std::shared_ptr<Object>* entry = entryOf(t, handle);
+  return entry ? entry->get() : nullptr;
 }
 
 std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&)) {

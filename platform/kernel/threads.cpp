@@ -122,7 +122,10 @@ std::string threadName(const ProgramIdentity* program, const void* startAddress)
 }  // namespace
 
 Thread::Thread(std::shared_ptr<const ProgramIdentity> prog, bool platform)
-    : id(nextThreadId++), platformThread(platform), program(std::move(prog)) {
+    : Waitable(ObjectKind::thread),
+      id(nextThreadId++),
+      platformThread(platform),
+      program(std::move(prog)) {
   task.threadId = id;
 }
 
@@ -153,9 +156,13 @@ bool threadEnded() {
   return tEnded;
 }
 
+bool isCurrentThreadHandle(HANDLE handle) {
+  return handle == kCurrentThreadPseudo ||
+         reinterpret_cast<uintptr_t>(handle) == static_cast<uint32_t>(-2);
+}
+
 std::shared_ptr<Thread> findThread(HANDLE handle) {
-  if (handle == kCurrentThreadPseudo ||
-      reinterpret_cast<uintptr_t>(handle) == static_cast<uint32_t>(-2)) {
+  if (isCurrentThreadHandle(handle)) {
     currentThread();
     return current;
   }
@@ -192,9 +199,12 @@ HANDLE handleOf(const std::shared_ptr<Thread>& thread) {
   return insert(thread);
 }
 
-void endIfTerminated() {
-  Thread& self = currentThread();
+void endIfTerminated(Thread& self) {
   if (self.platformThread && self.mustEnd()) endThisThread();
+}
+
+void endIfTerminated() {
+  endIfTerminated(currentThread());
 }
 
 void enterDriver() {
