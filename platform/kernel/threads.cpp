@@ -14,7 +14,7 @@ namespace ce::kernel {
 namespace {
 
 std::atomic<DWORD> nextThreadId{1};
-thread_local std::shared_ptr<Thread> current;
+thread_local std::shared_ptr<Thread> current;  // the owner, touched when it is set
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
@@ -25,9 +25,15 @@ struct EndOfThread {
   ~EndOfThread();
 };
 thread_local EndOfThread tEnd;
-// Trivial, so still there when the thread's objects are gone: the main thread's static
-// objects (a module's globals) may call the platform after that.
-thread_local bool tEnded = false;
+// What every platform call reads, in one trivial object: one thread-local lookup a call (in
+// a shared library each costs a call of its own), and still there when the thread's objects
+// are gone: the main thread's static objects (a module's globals) may call the platform
+// after that.
+struct ThisThread {
+  Thread* record = nullptr;  // what `current` holds; kept alive by tEnd until `ended`
+  bool ended = false;
+};
+thread_local ThisThread tThis;
 
 EndOfThread::~EndOfThread() {
   if (thread) {
@@ -37,7 +43,7 @@ EndOfThread::~EndOfThread() {
     }
     ce::sched::detail::end(thread->task);
   }
-  tEnded = true;
+  tThis.ended = true;
 }
 
 // What a thread whose record has gone is: no device thread any more.
@@ -69,6 +75,7 @@ void* threadMain(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   tEnd.thread = start->thread;  // the first thread-local object, so the last to go
   current = start->thread;
+  tThis.record = current.get();
   Thread& self = *start->thread;
   {
     std::lock_guard lock(kernelLock());
@@ -138,22 +145,25 @@ void Thread::finish(DWORD code) {
 }
 
 Thread& currentThread() {
-  if (tEnded) return endedThread();
-  if (!current) {
+  ThisThread& here = tThis;
+  if (here.ended) return endedThread();
+  if (!here.record) {
     current = std::make_shared<Thread>(nullptr, false);
     current->task.name = "host thread";
+    here.record = current.get();
     tEnd.thread = current;
     ce::sched::detail::adopt(current->task);
   }
-  return *current;
+  return *here.record;
 }
 
 Thread* currentThreadIfAny() {
-  return tEnded ? nullptr : current.get();
+  const ThisThread& here = tThis;
+  return here.ended ? nullptr : here.record;
 }
 
 bool threadEnded() {
-  return tEnded;
+  return tThis.ended;
 }
 
 bool isCurrentThreadHandle(HANDLE handle) {
