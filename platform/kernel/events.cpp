@@ -79,21 +79,23 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
                            LPCWSTR lpName) {
   CE_PLATFORM_CALL("CreateEventW");
   std::shared_ptr<Event> event;
-  std::lock_guard lock(kernelLock());
-  std::u16string name(ce::text::view(lpName));
-  if (!name.empty()) {
-    auto it = namedEvents().find(name);
-    if (it != namedEvents().end()) event = it->second.lock();
+  {
+    std::lock_guard lock(kernelLock());
+    std::u16string name(ce::text::view(lpName));
+    if (!name.empty()) {
+      auto it = namedEvents().find(name);
+      if (it != namedEvents().end()) event = it->second.lock();
+    }
+    if (event) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+    } else {
+      event = std::make_shared<Event>(bManualReset != FALSE);
+      if (bInitialState) event->set();
+      if (!name.empty()) namedEvents()[name] = event;
+      SetLastError(ERROR_SUCCESS);
+    }
   }
-  if (event) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-  } else {
-    event = std::make_shared<Event>(bManualReset != FALSE);
-    if (bInitialState) event->set();
-    if (!name.empty()) namedEvents()[name] = event;
-    SetLastError(ERROR_SUCCESS);
-  }
-  return insert(event);
+  return insert(event);  // the handle table takes the kernel lock itself
 }
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {

@@ -24,14 +24,16 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual bool closableByCloseHandle() const { return true; }
   // Counted under "handles".
   virtual bool countsAsHandle() const { return true; }
-  // Runs once when the handle is removed from the table, outside the table's lock.
+  // Runs once when the handle is removed from the table, outside the kernel lock.
   virtual void closed() {}
 };
 
+// The table is guarded by the kernel lock (waits.h), which the wait path holds as it looks
+// its handles up: call insert, find and remove without it.
 HANDLE insert(std::shared_ptr<Object> object);
 std::shared_ptr<Object> find(HANDLE handle);
-// The object behind a handle without taking a reference, or null: the caller must know it
-// stays alive meanwhile (waits.h's findWaitable says how waits know).
+// Under the kernel lock: the object behind a handle without taking a reference, or null;
+// the caller must know it stays alive meanwhile (waits.h's findWaitable says how waits do).
 Object* peek(HANDLE handle);
 // Remove the entry when `accept` agrees; returns it, or null when the handle is not one.
 std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&));
