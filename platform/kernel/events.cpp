@@ -1,7 +1,6 @@
 // Events and the waits on events and threads.
 #include <ce/live_counts.h>
 
-#include <array>
 #include <map>
 
 #include "kernel/threads.h"
