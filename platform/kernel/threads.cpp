@@ -25,15 +25,16 @@ struct EndOfThread {
   ~EndOfThread();
 };
 thread_local EndOfThread tEnd;
-// What every platform call reads, in one trivial object: one thread-local lookup a call (in
-// a shared library each costs a call of its own), and still there when the thread's objects
-// are gone: the main thread's static objects (a module's globals) may call the platform
-// after that.
+// What every platform call reads, in one trivial object, still there when the thread's
+// objects are gone: the main thread's static objects (a module's globals) may call the
+// platform after that. Initial-exec: the platform library is loaded with the program, never
+// opened later, so its thread-local block is the program's and a read needs no call into
+// the dynamic loader.
 struct ThisThread {
   Thread* record = nullptr;  // what `current` holds; kept alive by tEnd until `ended`
   bool ended = false;
 };
-thread_local ThisThread tThis;
+__attribute__((tls_model("initial-exec"))) thread_local ThisThread tThis;
 
 EndOfThread::~EndOfThread() {
   if (thread) {
@@ -44,6 +45,16 @@ EndOfThread::~EndOfThread() {
     ce::sched::detail::end(thread->task);
   }
   tThis.ended = true;
+}
+
+// A host thread the platform did not start gets its record on its first call. Apart from
+// currentThread, which every call runs, to keep that short.
+[[gnu::noinline]] void adoptThisHostThread() {
+  current = std::make_shared<Thread>(nullptr, false);
+  current->task.name = "host thread";
+  tThis.record = current.get();
+  tEnd.thread = current;
+  ce::sched::detail::adopt(current->task);
 }
 
 // What a thread whose record has gone is: no device thread any more.
@@ -145,15 +156,9 @@ void Thread::finish(DWORD code) {
 }
 
 Thread& currentThread() {
-  ThisThread& here = tThis;
+  const ThisThread& here = tThis;
   if (here.ended) return endedThread();
-  if (!here.record) {
-    current = std::make_shared<Thread>(nullptr, false);
-    current->task.name = "host thread";
-    here.record = current.get();
-    tEnd.thread = current;
-    ce::sched::detail::adopt(current->task);
-  }
+  if (!here.record) adoptThisHostThread();
   return *here.record;
 }
 
