@@ -1,7 +1,6 @@
 // Events and the waits on events and threads.
 #include <ce/live_counts.h>
 
-#include <array>
 #include <map>
 
 #include "kernel/threads.h"
@@ -13,7 +12,9 @@ namespace {
 
 class Event : public Waitable {
  public:
-  explicit Event(bool manualReset) : manualReset_(manualReset) { ce::live::adjust("events", 1); }
+  explicit Event(bool manualReset) : Waitable(ObjectKind::event), manualReset_(manualReset) {
+    ce::live::adjust("events", 1);
+  }
   ~Event() override { ce::live::adjust("events", -1); }
 
   // Under kernelLock.
@@ -41,24 +42,28 @@ std::map<std::u16string, std::weak_ptr<Event>>& namedEvents() {
   return m;
 }
 
-std::shared_ptr<Waitable> findWaitable(HANDLE handle) {
-  if (auto thread = findThread(handle)) return thread;
-  return find<Waitable>(handle);
+// Under kernelLock, as findWaitable.
+Event* findEvent(HANDLE handle) {
+  Object* object = peek(handle);
+  return object && object->kind == ObjectKind::event ? static_cast<Event*>(object) : nullptr;
 }
 
 DWORD waitOnHandles(const HANDLE* handles, DWORD count, bool all, DWORD ms, const char* what) {
-  endIfTerminated();
-  std::array<std::shared_ptr<Waitable>, MAXIMUM_WAIT_OBJECTS> objects;
+  Thread& self = currentThread();
+  endIfTerminated(self);
+  Waitable* objects[MAXIMUM_WAIT_OBJECTS];
+  std::unique_lock lock(kernelLock());
   for (DWORD i = 0; i < count; ++i) {
-    objects[i] = findWaitable(handles[i]);
+    objects[i] = isCurrentThreadHandle(handles[i]) ? &self : findWaitable(handles[i]);
     if (!objects[i]) {
+      lock.unlock();
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
   }
-  DWORD result = waitFor(std::span(objects.data(), count), all, ms,
+  DWORD result = waitFor(self, lock, std::span(objects, count), all, ms,
                          {what, reinterpret_cast<uintptr_t>(handles[0])});
-  endIfTerminated();
+  endIfTerminated(self);
   return result;
 }
 
@@ -73,31 +78,34 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
                            LPCWSTR lpName) {
   CE_PLATFORM_CALL("CreateEventW");
   std::shared_ptr<Event> event;
-  std::lock_guard lock(kernelLock());
-  std::u16string name(ce::text::view(lpName));
-  if (!name.empty()) {
-    auto it = namedEvents().find(name);
-    if (it != namedEvents().end()) event = it->second.lock();
+  {
+    std::lock_guard lock(kernelLock());
+    std::u16string name(ce::text::view(lpName));
+    if (!name.empty()) {
+      auto it = namedEvents().find(name);
+      if (it != namedEvents().end()) event = it->second.lock();
+    }
+    if (event) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+    } else {
+      event = std::make_shared<Event>(bManualReset != FALSE);
+      if (bInitialState) event->set();
+      if (!name.empty()) namedEvents()[name] = event;
+      SetLastError(ERROR_SUCCESS);
+    }
   }
-  if (event) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-  } else {
-    event = std::make_shared<Event>(bManualReset != FALSE);
-    if (bInitialState) event->set();
-    if (!name.empty()) namedEvents()[name] = event;
-    SetLastError(ERROR_SUCCESS);
-  }
-  return insert(event);
+  return insert(event);  // the handle table takes the kernel lock itself
 }
 
 BOOL WINAPI EventModify(HANDLE hEvent, DWORD func) {
   CE_PLATFORM_CALL("EventModify");
-  auto event = find<Event>(hEvent);
+  std::unique_lock lock(kernelLock());
+  Event* event = findEvent(hEvent);
   if (!event) {
+    lock.unlock();
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard lock(kernelLock());
   switch (func) {
     case EVENT_SET:
       event->set();

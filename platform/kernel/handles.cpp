@@ -4,13 +4,16 @@
 
 #include <mutex>
 #include <unordered_map>
+
 #include "kernel/scheduler/platform_call.h"
+#include "kernel/waits.h"
 
 namespace ce::kernel {
 namespace {
 
+// Under kernelLock: the wait path, which holds it for the objects' states anyway, looks its
+// handles up with no second lock.
 struct Table {
-  std::mutex lock;
   std::unordered_map<uint32_t, std::shared_ptr<Object>> entries;
   uint32_t next = 0x10;
 };
@@ -29,12 +32,20 @@ bool valueOf(HANDLE handle, uint32_t& value) {
   return true;
 }
 
+// Under kernelLock: the entry of a handle, or null.
+const std::shared_ptr<Object>* entryOf(Table& t, HANDLE handle) {
+  uint32_t value;
+  if (!valueOf(handle, value)) return nullptr;
+  auto it = t.entries.find(value);
+  return it == t.entries.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 HANDLE insert(std::shared_ptr<Object> object) {
   if (object->countsAsHandle()) ce::live::adjust("handles", 1);
   Table& t = table();
-  std::lock_guard guard(t.lock);
+  std::lock_guard guard(kernelLock());
   uint32_t value = t.next;
   t.next += 4;
   t.entries.emplace(value, std::move(object));
@@ -42,12 +53,14 @@ HANDLE insert(std::shared_ptr<Object> object) {
 }
 
 std::shared_ptr<Object> find(HANDLE handle) {
-  uint32_t value;
-  if (!valueOf(handle, value)) return nullptr;
-  Table& t = table();
-  std::lock_guard guard(t.lock);
-  auto it = t.entries.find(value);
-  return it == t.entries.end() ? nullptr : it->second;
+  std::lock_guard guard(kernelLock());
+  const std::shared_ptr<Object>* entry = entryOf(table(), handle);
+  return entry ? *entry : nullptr;
+}
+
+Object* peek(HANDLE handle) {
+  const std::shared_ptr<Object>* entry = entryOf(table(), handle);
+  return entry ? entry->get() : nullptr;
 }
 
 std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&)) {
@@ -56,7 +69,7 @@ std::shared_ptr<Object> remove(HANDLE handle, bool (*accept)(const Object&)) {
   std::shared_ptr<Object> taken;
   {
     Table& t = table();
-    std::lock_guard guard(t.lock);
+    std::lock_guard guard(kernelLock());
     auto it = t.entries.find(value);
     if (it == t.entries.end() || !accept(*it->second)) return nullptr;
     taken = std::move(it->second);

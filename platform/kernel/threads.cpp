@@ -14,7 +14,7 @@ namespace ce::kernel {
 namespace {
 
 std::atomic<DWORD> nextThreadId{1};
-thread_local std::shared_ptr<Thread> current;
+thread_local std::shared_ptr<Thread> current;  // the owner, touched when it is set
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
@@ -25,9 +25,16 @@ struct EndOfThread {
   ~EndOfThread();
 };
 thread_local EndOfThread tEnd;
-// Trivial, so still there when the thread's objects are gone: the main thread's static
-// objects (a module's globals) may call the platform after that.
-thread_local bool tEnded = false;
+// What every platform call reads, in one trivial object, still there when the thread's
+// objects are gone: the main thread's static objects (a module's globals) may call the
+// platform after that. Initial-exec: the platform library is loaded with the program, never
+// opened later, so its thread-local block is the program's and a read needs no call into
+// the dynamic loader.
+struct ThisThread {
+  Thread* record = nullptr;  // what `current` holds; kept alive by tEnd until `ended`
+  bool ended = false;
+};
+__attribute__((tls_model("initial-exec"))) thread_local ThisThread tThis;
 
 EndOfThread::~EndOfThread() {
   if (thread) {
@@ -37,7 +44,17 @@ EndOfThread::~EndOfThread() {
     }
     ce::sched::detail::end(thread->task);
   }
-  tEnded = true;
+  tThis.ended = true;
+}
+
+// A host thread the platform did not start gets its record on its first call. Apart from
+// currentThread, which every call runs, to keep that short.
+[[gnu::noinline]] void adoptThisHostThread() {
+  current = std::make_shared<Thread>(nullptr, false);
+  current->task.name = "host thread";
+  tThis.record = current.get();
+  tEnd.thread = current;
+  ce::sched::detail::adopt(current->task);
 }
 
 // What a thread whose record has gone is: no device thread any more.
@@ -69,6 +86,7 @@ void* threadMain(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   tEnd.thread = start->thread;  // the first thread-local object, so the last to go
   current = start->thread;
+  tThis.record = current.get();
   Thread& self = *start->thread;
   {
     std::lock_guard lock(kernelLock());
@@ -122,7 +140,10 @@ std::string threadName(const ProgramIdentity* program, const void* startAddress)
 }  // namespace
 
 Thread::Thread(std::shared_ptr<const ProgramIdentity> prog, bool platform)
-    : id(nextThreadId++), platformThread(platform), program(std::move(prog)) {
+    : Waitable(ObjectKind::thread),
+      id(nextThreadId++),
+      platformThread(platform),
+      program(std::move(prog)) {
   task.threadId = id;
 }
 
@@ -135,27 +156,28 @@ void Thread::finish(DWORD code) {
 }
 
 Thread& currentThread() {
-  if (tEnded) return endedThread();
-  if (!current) {
-    current = std::make_shared<Thread>(nullptr, false);
-    current->task.name = "host thread";
-    tEnd.thread = current;
-    ce::sched::detail::adopt(current->task);
-  }
-  return *current;
+  const ThisThread& here = tThis;
+  if (here.ended) return endedThread();
+  if (!here.record) adoptThisHostThread();
+  return *here.record;
 }
 
 Thread* currentThreadIfAny() {
-  return tEnded ? nullptr : current.get();
+  const ThisThread& here = tThis;
+  return here.ended ? nullptr : here.record;
 }
 
 bool threadEnded() {
-  return tEnded;
+  return tThis.ended;
+}
+
+bool isCurrentThreadHandle(HANDLE handle) {
+  return handle == kCurrentThreadPseudo ||
+         reinterpret_cast<uintptr_t>(handle) == static_cast<uint32_t>(-2);
 }
 
 std::shared_ptr<Thread> findThread(HANDLE handle) {
-  if (handle == kCurrentThreadPseudo ||
-      reinterpret_cast<uintptr_t>(handle) == static_cast<uint32_t>(-2)) {
+  if (isCurrentThreadHandle(handle)) {
     currentThread();
     return current;
   }
@@ -192,9 +214,12 @@ HANDLE handleOf(const std::shared_ptr<Thread>& thread) {
   return insert(thread);
 }
 
-void endIfTerminated() {
-  Thread& self = currentThread();
+void endIfTerminated(Thread& self) {
   if (self.platformThread && self.mustEnd()) endThisThread();
+}
+
+void endIfTerminated() {
+  endIfTerminated(currentThread());
 }
 
 void enterDriver() {

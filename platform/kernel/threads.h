@@ -64,7 +64,9 @@ Thread& currentThread();
 // thread-local objects are gone, as at the end of the process).
 Thread* currentThreadIfAny();
 bool threadEnded();
-// The thread behind a handle; GetCurrentThread's pseudo handle is the calling thread.
+// GetCurrentThread's pseudo handle, which is the calling thread.
+bool isCurrentThreadHandle(HANDLE handle);
+// The thread behind a handle, the pseudo handle included.
 std::shared_ptr<Thread> findThread(HANDLE handle);
 
 struct ThreadStart {
@@ -83,7 +85,8 @@ std::shared_ptr<Thread> startThread(ThreadStart start, ce::sched::Resume resume 
 HANDLE handleOf(const std::shared_ptr<Thread>& thread);
 
 // Ends the calling platform thread when it has been terminated (and is in no driver's entry
-// point). Call without kernelLock.
+// point). Call without kernelLock; `self` is the calling thread.
+void endIfTerminated(Thread& self);
 void endIfTerminated();
 
 // Around a stream driver's entry point run on the calling thread for its program: a

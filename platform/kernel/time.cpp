@@ -10,13 +10,15 @@ extern "C" {
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
   CE_PLATFORM_CALL("Sleep");
-  endIfTerminated();
+  ce::kernel::Thread& self = ce::kernel::currentThread();
+  endIfTerminated(self);
   if (dwMilliseconds == 0) {
     ce::sched::detail::yield();
   } else {
-    ce::kernel::waitFor({}, false, dwMilliseconds, {"Sleep"});
+    std::unique_lock lock(ce::kernel::kernelLock());
+    ce::kernel::waitFor(self, lock, {}, false, dwMilliseconds, {"Sleep"});
   }
-  endIfTerminated();
+  endIfTerminated(self);
 }
 
 DWORD WINAPI GetTickCount(void) {

@@ -1,5 +1,7 @@
 #include "kernel/waits.h"
 
+#include <vector>
+
 #include "kernel/threads.h"
 
 namespace ce::kernel {
@@ -15,21 +17,22 @@ std::mutex& kernelLock() {
 }
 
 struct Waiter {
-  std::span<const std::shared_ptr<Waitable>> objects;
+  Waiter(std::span<Waitable* const> objects, bool all) : objects(objects), all(all) {}
+  std::span<Waitable* const> objects;
   bool all;
   DWORD result = kPending;
   ce::sched::Condition wake;
-  WaitLink links[MAXIMUM_WAIT_OBJECTS];
+  WaitLink links[MAXIMUM_WAIT_OBJECTS];  // left unset until enlist: most waits need none
 };
 
 struct WaitOperation {
   static bool trySatisfy(Waiter& w) {
     if (w.objects.empty()) return false;
     if (w.all) {
-      for (const auto& o : w.objects) {
+      for (Waitable* o : w.objects) {
         if (!o->signalled_) return false;
       }
-      for (const auto& o : w.objects) o->take();
+      for (Waitable* o : w.objects) o->take();
       w.result = WAIT_OBJECT_0;
       return true;
     }
@@ -52,14 +55,22 @@ struct WaitOperation {
       link.prev = o.last_;
       (o.last_ ? o.last_->next : o.first_) = &link;
       o.last_ = &link;
+      ++o.waits_;
+    }
+  }
+
+  // The wait is over: an object closed meanwhile goes with its last wait, into `released`.
+  static void finish(Waiter& w, std::vector<std::shared_ptr<Object>>& released) {
+    for (Waitable* o : w.objects) {
+      if (--o->waits_ == 0 && o->keptForWaits_) released.push_back(std::move(o->keptForWaits_));
     }
   }
 
   static void delist(Waiter& w) {
     for (size_t i = 0; i < w.objects.size(); ++i) {
-      Waitable& o = *w.objects[i];
       WaitLink& link = w.links[i];
       if (!link.waiter) continue;
+      Waitable& o = *w.objects[i];
       (link.prev ? link.prev->next : o.first_) = link.next;
       (link.next ? link.next->prev : o.last_) = link.prev;
       link = WaitLink{};
@@ -87,18 +98,32 @@ void Waitable::signal() {
   WaitOperation::signal(*this);
 }
 
+void Waitable::closed() {
+  std::lock_guard lock(kernelLock());
+  if (waits_ > 0) keptForWaits_ = shared_from_this();
+}
+
+Waitable* findWaitable(HANDLE handle) {
+  Object* object = peek(handle);
+  if (!object || object->kind == ObjectKind::other) return nullptr;
+  return static_cast<Waitable*>(object);
+}
+
 void interrupt(Waiter& waiter) {
   waiter.wake.notifyOne();
 }
 
-DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWORD deviceMs,
-              ce::sched::WaitLabel label) {
-  Thread& self = currentThread();
-  std::unique_lock lock(kernelLock());
-  if (self.mustEnd()) return WAIT_FAILED;
-  Waiter w{objects, all, kPending, {}, {}};
-  if (WaitOperation::trySatisfy(w)) return w.result;
-  if (deviceMs == 0) return WAIT_TIMEOUT;
+DWORD waitFor(Thread& self, std::unique_lock<std::mutex>& lock, std::span<Waitable* const> objects,
+              bool all, DWORD deviceMs, ce::sched::WaitLabel label) {
+  if (self.mustEnd()) {
+    lock.unlock();
+    return WAIT_FAILED;
+  }
+  Waiter w(objects, all);
+  if (WaitOperation::trySatisfy(w) || deviceMs == 0) {
+    lock.unlock();
+    return w.result == kPending ? WAIT_TIMEOUT : w.result;
+  }
 
   WaitOperation::enlist(w);
   self.waiter = &w;
@@ -106,7 +131,18 @@ DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWOR
   if (w.result == kPending) w.result = self.mustEnd() ? WAIT_FAILED : WAIT_TIMEOUT;
   WaitOperation::delist(w);
   self.waiter = nullptr;
+  // Empty unless a handle was closed during the wait; let go of after the lock.
+  std::vector<std::shared_ptr<Object>> released;
+  WaitOperation::finish(w, released);
+  lock.unlock();
   return w.result;
+}
+
+DWORD waitFor(std::span<Waitable* const> objects, bool all, DWORD deviceMs,
+              ce::sched::WaitLabel label) {
+  Thread& self = currentThread();
+  std::unique_lock lock(kernelLock());
+  return waitFor(self, lock, objects, all, deviceMs, label);
 }
 
 }  // namespace ce::kernel

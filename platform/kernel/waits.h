@@ -16,18 +16,24 @@ namespace ce::kernel {
 std::mutex& kernelLock();
 
 struct Waiter;
+class Thread;
 
-// A waiter's place in the list of one object it waits on.
+// A waiter's place in the list of one object it waits on. Set when the waiter enlists.
 struct WaitLink {
-  Waiter* waiter = nullptr;
-  WaitLink* prev = nullptr;
-  WaitLink* next = nullptr;
+  Waiter* waiter;
+  WaitLink* prev;
+  WaitLink* next;
 };
 
+// The wait path looks objects up under kernelLock and takes no reference: a handle closed
+// meanwhile releases its object only once it has kernelLock too (closed()), and then keeps
+// the object alive for the waits still on it; the last of those releases it.
 class Waitable : public Object {
  public:
+  explicit Waitable(ObjectKind kind) : Object(kind) {}
   // Under kernelLock.
   bool signalled() const { return signalled_; }
+  void closed() override;
 
  protected:
   // Under kernelLock. Signalling satisfies waiting threads in the order they began to wait.
@@ -41,11 +47,22 @@ class Waitable : public Object {
   bool signalled_ = false;
   WaitLink* first_ = nullptr;
   WaitLink* last_ = nullptr;
+  int waits_ = 0;                         // waits begun and not yet returned
+  std::shared_ptr<Object> keptForWaits_;  // set when closed while waits_ > 0
 };
 
-// WAIT_OBJECT_0 + index, WAIT_TIMEOUT, or WAIT_FAILED when the calling thread was
-// terminated meanwhile. No objects just waits out the time (Sleep). Locks kernelLock.
-DWORD waitFor(std::span<const std::shared_ptr<Waitable>> objects, bool all, DWORD deviceMs,
+// Under kernelLock: the waitable object behind a handle, or null. It stays alive while
+// kernelLock is held, and for a wait given it, until that wait returns.
+Waitable* findWaitable(HANDLE handle);
+
+// WAIT_OBJECT_0 + index, WAIT_TIMEOUT, or WAIT_FAILED when `self`, the calling thread, was
+// terminated meanwhile. No objects just waits out the time (Sleep). Called with `lock`
+// holding kernelLock, it returns with `lock` released (an object closed meanwhile may go
+// with the wait).
+DWORD waitFor(Thread& self, std::unique_lock<std::mutex>& lock, std::span<Waitable* const> objects,
+              bool all, DWORD deviceMs, ce::sched::WaitLabel label);
+// The same for the calling thread and objects the caller keeps alive; locks kernelLock.
+DWORD waitFor(std::span<Waitable* const> objects, bool all, DWORD deviceMs,
               ce::sched::WaitLabel label);
 
 // Under kernelLock: wake a waiting thread so it looks at its state again (termination).

@@ -1,4 +1,5 @@
 #include <ce/clock.h>
+#include <ce/live_counts.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -138,6 +139,27 @@ TEST_F(Events, BadWaitArgumentsFail) {
   EXPECT_EQ(WaitForMultipleObjects(2, mixed, FALSE, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   CloseHandle(event);
+}
+
+// The waiter's event lives on, counted, until the wait that holds it returns.
+TEST_F(Events, AHandleClosedDuringAWaitKeepsItsEventUntilTheWaitReturns) {
+  const int64_t before = ce::live::count("events");
+  HANDLE events[2] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                      CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  HANDLE waiter = startThread([&] { return WaitForMultipleObjects(2, events, FALSE, kNoHang); });
+  Sleep(10);  // the waiter is in its wait
+  ASSERT_TRUE(CloseHandle(events[0]));
+  EXPECT_EQ(ce::live::count("events"), before + 2);
+  EXPECT_EQ(WaitForSingleObject(events[0], 0), WAIT_FAILED);
+
+  ASSERT_TRUE(SetEvent(events[1]));
+  ASSERT_EQ(WaitForSingleObject(waiter, kNoHang), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(waiter, &code));
+  EXPECT_EQ(code, WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(ce::live::count("events"), before + 1);
+  CloseHandle(waiter);
+  CloseHandle(events[1]);
 }
 
 TEST_F(Events, NamedEventsAreShared) {

@@ -28,7 +28,7 @@ ServiceThread::~ServiceThread() {
 
 bool ServiceThread::join(uint32_t deviceMs) {
   if (!impl_->thread || impl_->joined) return true;
-  const std::shared_ptr<ce::kernel::Waitable> self = impl_->thread;
+  ce::kernel::Waitable* const self = impl_->thread.get();
   if (ce::kernel::waitFor(std::span(&self, 1), false, deviceMs,
                           {"the end of a thread", impl_->thread->id}) != WAIT_OBJECT_0)
     return false;
