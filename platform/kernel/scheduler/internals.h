@@ -105,6 +105,9 @@ struct HostThread {
   Task* task = nullptr;
 };
 inline constinit thread_local HostThread tHostThread;
+// The same, for a function that uses it around calls of its own: the compiler looks a
+// thread-local up again after each call, but keeps what a call returned.
+HostThread& hostThread();
 
 inline Task* resumedHere() {
   return tHostThread.resumed;

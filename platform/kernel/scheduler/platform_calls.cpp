@@ -37,8 +37,12 @@ void switchPoint(const HostThread& here, const char* name) {
 
 namespace detail {
 
+[[gnu::noinline]] HostThread& hostThread() {
+  return tHostThread;
+}
+
 CallScope::CallScope(const char* name) {
-  HostThread& here = tHostThread;
+  HostThread& here = hostThread();
   // A thread with its task noted has not ended.
   if (here.callDepth == 0 && (here.task || !ce::kernel::threadEnded())) switchPoint(here, name);
   depth_ = &here.callDepth;
