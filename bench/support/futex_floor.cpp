@@ -28,24 +28,24 @@ struct Turn {
   }
 };
 
-void keepTo(int processor) {
+}  // namespace
+
+void KeepToProcessor(int processor) {
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(processor, &set);
   sched_setaffinity(0, sizeof(set), &set);
 }
 
-}  // namespace
-
 double FutexHandOverNs(int handOvers) {
   const int processor = sched_getcpu();
   cpu_set_t before;
   sched_getaffinity(0, sizeof(before), &before);
-  keepTo(processor);
+  KeepToProcessor(processor);
   Turn mine, theirs;
   const int rounds = std::max(handOvers / 2, 1);
   std::thread partner([&] {
-    keepTo(processor);
+    KeepToProcessor(processor);
     for (int i = 0; i < rounds; ++i) {
       theirs.take();
       mine.give();

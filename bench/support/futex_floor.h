@@ -6,6 +6,9 @@
 
 namespace bench {
 
+// Keeps the calling host thread to `processor` from now on.
+void KeepToProcessor(int processor);
+
 // Host nanoseconds of one bare futex hand-over, measured now over `handOvers` of them.
 double FutexHandOverNs(int handOvers = 20000);
 

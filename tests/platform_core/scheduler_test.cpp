@@ -111,6 +111,75 @@ TEST(VirtualProcessor, SettleEndsAfterASecondBesideAPoller) {
   EXPECT_LT(settled, 1200u);
 }
 
+// A notify wakes the threads waiting when it comes: not one that begins to wait later, nor
+// one whose wait timed out and that now waits elsewhere, but one that waits on it again.
+TEST(VirtualProcessor, ANotifyWakesOnlyTheThreadsWaitingWhenItComes) {
+  std::mutex lock;
+  ce::sched::Condition condition;
+  const int64_t start = ce::sched::nowUs();
+  auto msSinceStart = [&] { return (ce::sched::nowUs() - start) / 1000; };
+  bool firstNotified = true, secondNotified = false;
+  int64_t timedOutAt = 0, sleptUntil = 0, wokenAt = 0;
+  ce::sched::ServiceThread waiter("waiter", THREAD_PRIORITY_NORMAL, [&] {
+    std::unique_lock held(lock);
+    firstNotified = condition.waitFor(held, 5, {"the first wait"});
+    timedOutAt = msSinceStart();
+    held.unlock();
+    Sleep(10);
+    sleptUntil = msSinceStart();
+    held.lock();
+    secondNotified = condition.waitFor(held, kNoHang, {"the second wait"});
+    wokenAt = msSinceStart();
+  });
+  {
+    std::lock_guard held(lock);
+    condition.notifyAll();  // before the waiter runs
+  }
+  Sleep(10);
+  {
+    std::lock_guard held(lock);
+    condition.notifyAll();  // while the waiter sleeps
+  }
+  Sleep(10);
+  {
+    std::lock_guard held(lock);
+    condition.notifyAll();
+  }
+  EXPECT_TRUE(waiter.join(kNoHang));
+  EXPECT_FALSE(firstNotified);
+  EXPECT_EQ(timedOutAt, 5);
+  EXPECT_EQ(sleptUntil, 15);
+  EXPECT_TRUE(secondNotified);
+  EXPECT_EQ(wokenAt, 20);
+}
+
+// Objects a host thread made before its first platform call go after its end: their
+// platform calls, a leaf call among them, are no device thread's and charge no device time.
+TEST(VirtualProcessor, PlatformCallsAfterAHostThreadsEndChargeNothing) {
+  struct CallsAtTheEnd {
+    int64_t* charged = nullptr;
+    ~CallsAtTheEnd() {
+      const int64_t before = ce::sched::nowUs();
+      GetTickCount();
+      SetLastError(ERROR_SUCCESS);
+      *charged = ce::sched::nowUs() - before;
+    }
+  };
+  int64_t charged = -1;
+  std::atomic<bool> called{false};
+  std::thread host([&] {
+    static thread_local CallsAtTheEnd atTheEnd;
+    atTheEnd.charged = &charged;
+    GetTickCount();  // a device thread from here to its end
+    called = true;
+  });
+  // Off the processor until the host thread has ended; then this thread has it, so device
+  // time moves only by what the host thread's last objects charge.
+  while (!called) Sleep(1);
+  host.join();
+  EXPECT_EQ(charged, 0);
+}
+
 // An idle-priority thread holds a critical section that a time-critical thread wants,
 // while a thread of normal priority polls Sleep(0): the owner runs at its waiter's
 // priority until it leaves, so the waiter gets in once the owner's 10 ms are over.

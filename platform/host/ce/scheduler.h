@@ -96,7 +96,11 @@ class Condition {
 
  private:
   friend struct detail::Task;
-  detail::Task* first_ = nullptr;  // virtual clock: the waiting threads, in order
+  // Virtual clock: the waiting threads, in order, under the scheduler's lock. A thread joins
+  // only in its own wait, holding the waiters' lock, so a notify (which holds that lock too)
+  // may read an empty list without the scheduler's lock and skip it: nobody can join
+  // meanwhile, and a thread taken off meanwhile (its time-out) only keeps it empty.
+  std::atomic<detail::Task*> first_{nullptr};
   detail::Task* last_ = nullptr;
   std::condition_variable real_;
   std::atomic<uint32_t> owner_{0};

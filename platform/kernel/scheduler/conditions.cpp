@@ -46,7 +46,7 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   if (Task* resumed = resumedHere())
     refuseInStep(*resumed, "waited, which only its own host thread can");
   if (deadlineUs <= nowUs()) return false;
-  if (!ce::kernel::currentThreadIfAny()) {
+  if (!tHostThread.task && !ce::kernel::currentThreadIfAny()) {
     // A host thread's first wait makes it a device thread, which may wait for the processor:
     // not while holding the caller's lock, which the thread running now may need.
     lock.unlock();
@@ -83,7 +83,7 @@ bool Condition::park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, Wai
   if (deadlineUs != kForever) insertTimed(c, t, deadlineUs);
   t.state = TaskState::blocked;
   t.parkedIn = this;
-  noteParked();
+  tHostThread.parked = true;
   return true;
 }
 
@@ -93,6 +93,7 @@ void Condition::notifyOne() {
     real_.notify_one();
     return;
   }
+  if (!Task::front(*this)) return;  // see first_
   std::unique_lock lock(c.lock);
   if (Task* t = Task::front(*this)) {
     Task::unlink(*this, *t);
@@ -109,6 +110,7 @@ void Condition::notifyAll() {
     real_.notify_all();
     return;
   }
+  if (!Task::front(*this)) return;  // see first_
   std::unique_lock lock(c.lock);
   bool woke = false;
   while (Task* t = Task::front(*this)) {

@@ -94,10 +94,24 @@ bool resumesInPlace(const Task& t);
 // Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
 // the step parked `t` in its wait again.
 bool resumeInPlace(Task& t);
-// The thread whose resume step runs on this host thread, null when none does; and, from
-// that step, that it parked the thread.
-Task* resumedHere();
-void noteParked();
+// What the scheduler keeps per host thread, in one place: the platform is a shared library,
+// so every read of a thread-local is a call, and a platform call makes one.
+struct HostThread {
+  int callDepth = 0;        // of the platform calls on its stack (CallScope)
+  Task* resumed = nullptr;  // whose resume step runs on it, null when none does
+  bool parked = false;      // that step parked its thread
+  // Its own device thread's, from begin() or adopt() until end(): the kernel's record of
+  // the current thread, without the kernel's thread-locals (null: ask the kernel).
+  Task* task = nullptr;
+};
+inline constinit thread_local HostThread tHostThread;
+// The same, for a function that uses it around calls of its own: the compiler looks a
+// thread-local up again after each call, but keeps what a call returned.
+HostThread& hostThread();
+
+inline Task* resumedHere() {
+  return tHostThread.resumed;
+}
 // Stops the device: the resume step of `t` did `what`, which only its own host thread may.
 [[noreturn]] void refuseInStep(const Task& t, const std::string& what);
 // With the lock released by `lock`: wakes the chosen thread; the caller does not wait.

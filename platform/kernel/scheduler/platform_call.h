@@ -16,6 +16,9 @@ class CallScope {
   ~CallScope();
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  int* depth_;  // this host thread's depth of platform calls, read once per call
 };
 
 // Where the platform calls out to a deliverable (a window procedure, a stream entry
@@ -28,6 +31,7 @@ class CallbackScope {
   CallbackScope& operator=(const CallbackScope&) = delete;
 
  private:
+  int* depth_;
   int saved_;
 };
 

@@ -9,8 +9,6 @@ using namespace detail;
 
 namespace {
 
-thread_local int tCallDepth = 0;
-
 // The record of a platform call for the runaway watch, and its device time.
 void charge(Task& t, const char* name) {
   t.lastCall.store(name, std::memory_order_relaxed);
@@ -18,20 +16,19 @@ void charge(Task& t, const char* name) {
   if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
 }
 
-void switchPoint(const char* name) {
-  // Only where a deliverable calls in: platform code calling its own entry points may
-  // hold locks of its own.
-  if (tCallDepth > 0) return;
-  if (Task* resumed = resumedHere())
-    refuseInStep(*resumed, std::string("called ") + name + ", which may lose the processor");
-  charge(self(), name);
+// Only where a deliverable calls in (depth 0): platform code calling its own entry points
+// may hold locks of its own.
+void switchPoint(const HostThread& here, const char* name) {
+  if (here.resumed)
+    refuseInStep(*here.resumed, std::string("called ") + name + ", which may lose the processor");
+  Task& t = self();
+  charge(t, name);
   Core& c = core();
   if (!c.virtualTime) return;
   // Nothing ready and nothing due: without a seed to draw, nothing here could change.
   if (!c.settings.seed &&
       c.virtualNowUs.load(std::memory_order_relaxed) < c.lookFromUs.load(std::memory_order_relaxed))
     return;
-  Task& t = self();
   std::unique_lock lock(c.lock);
   if (c.running == &t) preemptIfDue(c, t, lock);
 }
@@ -40,28 +37,39 @@ void switchPoint(const char* name) {
 
 namespace detail {
 
+[[gnu::noinline]] HostThread& hostThread() {
+  return tHostThread;
+}
+
 CallScope::CallScope(const char* name) {
-  if (tCallDepth == 0 && !ce::kernel::threadEnded()) switchPoint(name);
-  ++tCallDepth;
+  HostThread& here = hostThread();
+  // A thread with its task noted has not ended.
+  if (here.callDepth == 0 && (here.task || !ce::kernel::threadEnded())) switchPoint(here, name);
+  depth_ = &here.callDepth;
+  ++*depth_;
 }
 
 CallScope::~CallScope() {
-  --tCallDepth;
+  --*depth_;
 }
 
-CallbackScope::CallbackScope() : saved_(tCallDepth) {
-  tCallDepth = 0;
+CallbackScope::CallbackScope() : depth_(&tHostThread.callDepth), saved_(*depth_) {
+  *depth_ = 0;
 }
 
 CallbackScope::~CallbackScope() {
-  tCallDepth = saved_;
+  *depth_ = saved_;
 }
 
 void leafCall(const char* name) {
-  if (tCallDepth > 0) return;
-  Task* const resumed = resumedHere();
-  ce::kernel::Thread* thread = resumed ? nullptr : ce::kernel::currentThreadIfAny();
-  if (Task* running = resumed ? resumed : thread ? &thread->task : nullptr) charge(*running, name);
+  const HostThread& here = tHostThread;
+  if (here.callDepth > 0) return;
+  Task* running = here.resumed ? here.resumed : here.task;
+  if (!running) {
+    ce::kernel::Thread* thread = ce::kernel::currentThreadIfAny();
+    running = thread ? &thread->task : nullptr;
+  }
+  if (running) charge(*running, name);
 }
 
 }  // namespace detail

@@ -8,15 +8,6 @@ namespace ce::sched {
 
 using namespace detail;
 
-namespace {
-
-// The service thread whose resume step runs on this host thread, if one does, and whether
-// the step has parked it.
-thread_local Task* tResumed = nullptr;
-thread_local bool tParked = false;
-
-}  // namespace
-
 namespace detail {
 
 // A resume step must be indistinguishable from its thread's own run: a platform call or a
@@ -31,24 +22,17 @@ namespace detail {
 }
 
 bool resumeInPlace(Task& t) {
-  Task* const outer = tResumed;
-  tResumed = &t;
-  tParked = false;
+  HostThread& here = hostThread();
+  Task* const outer = here.resumed;
+  here.resumed = &t;
+  here.parked = false;
   const CallbackScope asInItsOwnLoop;
   const bool parked = t.resumeStep();
-  if (parked != tParked)
+  if (parked != here.parked)
     refuseInStep(t,
                  parked ? "said it waits again without a park" : "parked it and said it did not");
-  tResumed = outer;
+  here.resumed = outer;
   return parked;
-}
-
-Task* resumedHere() {
-  return tResumed;
-}
-
-void noteParked() {
-  tParked = true;
 }
 
 }  // namespace detail

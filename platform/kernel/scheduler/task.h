@@ -78,7 +78,7 @@ struct Task {
   // Condition's list of waiting tasks.
   static void append(Condition& c, Task& t);
   static void unlink(Condition& c, Task& t);
-  static Task* front(const Condition& c) { return c.first_; }
+  static Task* front(const Condition& c) { return c.first_.load(std::memory_order_relaxed); }
 };
 
 // The calling thread's task, adopting a host thread the platform did not start.

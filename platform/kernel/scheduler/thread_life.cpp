@@ -34,6 +34,7 @@ namespace detail {
 
 void adopt(Task& task) {
   Core& c = core();
+  tHostThread.task = &task;
   noteHostThread(task);
   std::unique_lock lock(c.lock);
   freezeSettings(c);
@@ -44,6 +45,7 @@ void adopt(Task& task) {
 }
 
 Task& self() {
+  if (Task* mine = tHostThread.task) return *mine;
   return ce::kernel::currentThread().task;
 }
 
@@ -57,6 +59,7 @@ void created(Task& task) {
 
 void begin(Task& task) {
   Core& c = core();
+  tHostThread.task = &task;
   noteHostThread(task);
   if (!c.virtualTime) return;
   pinToDeviceCpu(c);
@@ -65,6 +68,8 @@ void begin(Task& task) {
 
 void end(Task& task) {
   Core& c = core();
+  // Also called by a creator whose thread never started.
+  if (tHostThread.task == &task) tHostThread.task = nullptr;
   std::unique_lock lock(c.lock);
   // The main thread's records go only as the process ends.
   if (task.hostTid.load() == getpid()) c.exiting = true;

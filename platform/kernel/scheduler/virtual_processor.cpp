@@ -214,13 +214,19 @@ uint64_t draw(Core& c) {
 void Task::append(Condition& c, Task& t) {
   t.waitPrev = c.last_;
   t.waitNext = nullptr;
-  (c.last_ ? c.last_->waitNext : c.first_) = &t;
+  if (c.last_)
+    c.last_->waitNext = &t;
+  else
+    c.first_.store(&t, std::memory_order_relaxed);
   c.last_ = &t;
   t.waitingOn = &c;
 }
 
 void Task::unlink(Condition& c, Task& t) {
-  (t.waitPrev ? t.waitPrev->waitNext : c.first_) = t.waitNext;
+  if (t.waitPrev)
+    t.waitPrev->waitNext = t.waitNext;
+  else
+    c.first_.store(t.waitNext, std::memory_order_relaxed);
   (t.waitNext ? t.waitNext->waitPrev : c.last_) = t.waitPrev;
   t.waitPrev = t.waitNext = nullptr;
   t.waitingOn = nullptr;
