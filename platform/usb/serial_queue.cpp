@@ -35,7 +35,7 @@ SerialQueue::~SerialQueue() {
   thread_.join();
 }
 
-void SerialQueue::post(std::function<void()> task, Blocking blocking) {
+void SerialQueue::post(InlineTask task, Blocking blocking) {
   activity_.begin();
   std::lock_guard lock(mutex_);
   tasks_.push_back({std::move(task), blocking});

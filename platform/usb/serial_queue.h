@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
+
+#include "usb/inline_task.h"
 
 namespace ce::usb {
 
@@ -34,14 +35,14 @@ class SerialQueue {
   // A task that only moves the stack's own data (never calls a client, never blocks) may
   // run wherever the processor is when the queue's thread is given it (ce::sched::Resume).
   enum class Blocking { may, never };
-  void post(std::function<void()> task, Blocking blocking = Blocking::may);
+  void post(InlineTask task, Blocking blocking = Blocking::may);
   // Blocks until every task posted before this call has run (not from the queue's thread).
   void drain();
   bool onThisThread() const { return thread_.isCurrent(); }
 
  private:
   struct Task {
-    std::function<void()> run;
+    InlineTask run;
     Blocking blocking;
   };
   void run();

@@ -70,6 +70,7 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   }
   pcap_ = pcap;
   dumper_ = dumper;
+  open_.store(true);
   file_ = file;
   failure_.clear();
   return true;
@@ -85,6 +86,7 @@ bool UsbmonCapture::close(std::string& error) {
   }
   if (pcap_) pcap_close(static_cast<pcap_t*>(pcap_));
   dumper_ = nullptr;
+  open_.store(false);
   pcap_ = nullptr;
   error = failure_;
   failure_.clear();
@@ -96,8 +98,7 @@ void UsbmonCapture::failed(int error, const std::string& missing) {
 }
 
 bool UsbmonCapture::isOpen() const {
-  std::lock_guard lock(mutex_);
-  return dumper_ != nullptr;
+  return open_.load();
 }
 
 void UsbmonCapture::write(const UsbmonEvent& event) {

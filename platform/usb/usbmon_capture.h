@@ -2,6 +2,7 @@
 // 64-byte headers): a submit and a complete record per transfer, sharing one id.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -51,6 +52,9 @@ class UsbmonCapture {
   void failed(int error, const std::string& missing);
 
   mutable std::mutex mutex_;
+  // Whether dumper_ is set, for isOpen() without the lock: the stack asks before each record
+  // it would make. Changed under the lock; write() looks at dumper_ itself.
+  std::atomic<bool> open_{false};
   void* pcap_ = nullptr;    // pcap_t
   void* dumper_ = nullptr;  // pcap_dumper_t
   std::filesystem::path file_;
