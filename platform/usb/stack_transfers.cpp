@@ -66,7 +66,7 @@ void Stack::release(const std::shared_ptr<TransferEntry>& transfer) {
   if (transfer->released) return;
   transfer->released = true;
   transfers_.erase(transfer->handle);
-  ce::live::adjust("transfers", -1);
+  transferCount_.adjust(-1);
 }
 
 void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
@@ -110,7 +110,7 @@ USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE ro
   transfer->captureId = nextCaptureId_++;
   transfers_[transfer->handle] = transfer;
   device->active.push_back(transfer);
-  ce::live::adjust("transfers", 1);
+  transferCount_.adjust(1);
   submitRecord(*transfer, device->address);
   worker_.post([this, transfer] { runControl(transfer); });
   return reinterpret_cast<USB_TRANSFER>(transfer->handle);
@@ -180,7 +180,7 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     transfer->captureId = nextCaptureId_++;
     transfers_[transfer->handle] = transfer;
     device->active.push_back(transfer);
-    ce::live::adjust("transfers", 1);
+    transferCount_.adjust(1);
     submitRecord(*transfer, device->address);
     result = reinterpret_cast<USB_TRANSFER>(transfer->handle);
   }
