@@ -39,6 +39,7 @@ struct Input {
   ce::sched::Condition changed;
   std::deque<InputEvent> events;
   bool busy = false;
+  int awaitingProcessed = 0;                         // in waitInputProcessed
   std::unique_ptr<ce::sched::ServiceThread> thread;  // from the first event on
   POINT pos{0, 0};  // where the pointer is, as the callers of mouse_event left it
   std::vector<std::pair<int, PointerObserver>> observers;
@@ -203,7 +204,8 @@ void processFirst(Input& in, std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   in.busy = false;
-  in.changed.notifyAll();
+  // Only waitInputProcessed waits for this: the input thread itself is here, not waiting.
+  if (in.awaitingProcessed) in.changed.notifyAll();
 }
 
 void inputThread() {
@@ -349,8 +351,10 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
 void waitInputProcessed() {
   Input& in = input();
   std::unique_lock lock(in.mutex);
+  ++in.awaitingProcessed;
   in.changed.waitFor(lock, ce::sched::kForeverMs, {"the input events' processing"},
                      [&] { return in.events.empty() && !in.busy; });
+  --in.awaitingProcessed;
 }
 
 }  // namespace ce::windows

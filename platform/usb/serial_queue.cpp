@@ -13,12 +13,16 @@ void Activity::begin() {
 
 void Activity::end() {
   std::lock_guard lock(mutex_);
-  if (--busy_ == 0) idle_.notifyAll();
+  if (--busy_ == 0 && waiting_) idle_.notifyAll();
 }
 
 bool Activity::waitIdle(uint32_t deviceMs) {
   std::unique_lock lock(mutex_);
-  return idle_.waitFor(lock, deviceMs, {"the USB stack going idle"}, [&] { return busy_ == 0; });
+  ++waiting_;
+  const bool idle =
+      idle_.waitFor(lock, deviceMs, {"the USB stack going idle"}, [&] { return busy_ == 0; });
+  --waiting_;
+  return idle;
 }
 
 SerialQueue::SerialQueue(Activity& activity, std::string name)
@@ -46,8 +50,10 @@ void SerialQueue::post(InlineTask task, Blocking blocking) {
 void SerialQueue::drain() {
   std::unique_lock lock(mutex_);
   const uint64_t upTo = posted_;
+  ++draining_;
   drained_.waitFor(lock, ce::sched::kForeverMs, {"a USB stack queue draining"},
                    [&] { return done_ >= upTo; });
+  --draining_;
 }
 
 void SerialQueue::run() {
@@ -78,7 +84,7 @@ void SerialQueue::runFirst(std::unique_lock<std::mutex>& lock) {
   activity_.end();
   lock.lock();
   ++done_;
-  drained_.notifyAll();
+  if (draining_) drained_.notifyAll();
 }
 
 }  // namespace ce::usb

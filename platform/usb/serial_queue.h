@@ -23,6 +23,7 @@ class Activity {
   std::mutex mutex_;
   ce::sched::Condition idle_;
   int64_t busy_ = 0;
+  int waiting_ = 0;  // in waitIdle: with none, the end of a task notifies nobody
 };
 
 class SerialQueue {
@@ -54,6 +55,7 @@ class SerialQueue {
   std::mutex mutex_;
   ce::sched::Condition wake_;
   ce::sched::Condition drained_;
+  int draining_ = 0;  // in drain: with none, a task's end notifies nobody
   std::deque<Task> tasks_;
   uint64_t posted_ = 0;
   uint64_t done_ = 0;

@@ -74,6 +74,7 @@ class Stack {
   std::mutex mutex_;
   ce::live::Counter transferCount_{"transfers"};
   ce::sched::Condition routineDone_;
+  int awaitingRoutines_ = 0;  // in closeTransfer's wait: with none, a routine's end notifies nobody
   Activity activity_;
   SerialQueue worker_{activity_, "USB stack"};  // transfers and completion routines
   int nextId_ = 1;

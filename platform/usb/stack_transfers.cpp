@@ -79,7 +79,7 @@ void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
   transfer->routine(transfer->param);
   std::lock_guard lock(mutex_);
   transfer->routineRunning = false;
-  routineDone_.notifyAll();
+  if (awaitingRoutines_) routineDone_.notifyAll();
 }
 
 USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
@@ -274,11 +274,13 @@ BOOL Stack::closeTransfer(USB_TRANSFER handle) {
     completeRecord(*transfer, transfer->device->address);
   }
   // A routine running on another thread finishes first; from inside it, no wait.
+  ++awaitingRoutines_;
   routineDone_.waitFor(lock, ce::sched::kForeverMs,
                        {"a completion routine", reinterpret_cast<uintptr_t>(handle)}, [&] {
                          return !transfer->routineRunning ||
                                 transfer->routineThread == std::this_thread::get_id();
                        });
+  --awaitingRoutines_;
   release(transfer);
   return TRUE;
 }
