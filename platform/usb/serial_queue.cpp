@@ -6,14 +6,19 @@ namespace {
 constexpr ce::sched::WaitLabel kWorkLabel{"the USB stack's work"};
 }  // namespace
 
+// No lock for a task's begin and end while nobody waits. A waiter counts itself before it
+// looks at busy_; a task's end looks at waiting_ after it lowered busy_. Of these
+// sequentially consistent steps one sees the other: the waiter finds the stack idle, or the
+// end takes the lock, which the waiter holds until its wait began, and notifies it.
 void Activity::begin() {
-  std::lock_guard lock(mutex_);
   ++busy_;
 }
 
 void Activity::end() {
-  std::lock_guard lock(mutex_);
-  if (--busy_ == 0 && waiting_) idle_.notifyAll();
+  if (--busy_ == 0 && waiting_ > 0) {
+    std::lock_guard lock(mutex_);
+    idle_.notifyAll();
+  }
 }
 
 bool Activity::waitIdle(uint32_t deviceMs) {

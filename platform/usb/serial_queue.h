@@ -3,6 +3,7 @@
 #pragma once
 #include <ce/scheduler.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -22,8 +23,8 @@ class Activity {
  private:
   std::mutex mutex_;
   ce::sched::Condition idle_;
-  int64_t busy_ = 0;
-  int waiting_ = 0;  // in waitIdle: with none, the end of a task notifies nobody
+  std::atomic<int64_t> busy_{0};
+  std::atomic<int> waiting_{0};  // in waitIdle: with none, the end of a task notifies nobody
 };
 
 class SerialQueue {
