@@ -228,15 +228,20 @@ bool resumeInput() {
   return in.changed.park(lock, ce::sched::kForever, kInputLabel);
 }
 
-void enqueue(const InputEvent& e) {
-  Input& in = input();
-  std::lock_guard lock(in.mutex);
+// Under in.mutex.
+void enqueueLocked(Input& in, const InputEvent& e) {
   if (!in.thread)
     in.thread = std::make_unique<ce::sched::ServiceThread>(
         "input", ce::sched::kServicePriority, inputThread,
         ce::sched::Resume{&in.changed, resumeInput});
   in.events.push_back(e);
   in.changed.notifyAll();
+}
+
+void enqueue(const InputEvent& e) {
+  Input& in = input();
+  std::lock_guard lock(in.mutex);
+  enqueueLocked(in, e);
 }
 
 // "mouse_event 0x8001 32768 16384": the flags in upper-case hexadecimal, the coordinates
@@ -315,6 +320,11 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
       in.pos.y = std::clamp<int>(in.pos.y + static_cast<int32_t>(dy), 0, ce::screen::height() - 1);
     }
     pos = in.pos;
+    // With no observer to call first, the event is queued under this same lock.
+    if (in.observers.empty()) {
+      enqueueLocked(in, InputEvent{true, dwFlags, pos, 0, 0});
+      return;
+    }
   }
   for (auto& [id, o] : in.observers) o(dwFlags, pos.x, pos.y);
   enqueue(InputEvent{true, dwFlags, pos, 0, 0});
