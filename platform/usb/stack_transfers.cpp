@@ -234,6 +234,8 @@ void Stack::pullInterrupts(const std::shared_ptr<DeviceEntry>& device, uint8_t a
       if (bytes) std::memcpy(transfer->buffer, packet->data.data(), bytes);
     }
     complete(transfer, bytes, errorOf(packet->status));
+    // A transfer issued after this pulls for itself.
+    if (!waiting()) return;
   }
 }
 

@@ -75,6 +75,26 @@ TEST_F(TransferTest, PacketWaitingBeforeTheTransferIsTakenAtIssueAndCutToTheBuff
   funcs()->lpClosePipe(pipe);
 }
 
+// One word from the device for two packets: each pending transfer takes one, in order.
+TEST_F(TransferTest, PendingTransfersTakeEveryPacketTheDeviceTellsOfAtOnce) {
+  USB_PIPE pipe = funcs()->lpOpenPipe(device(), endpoint);
+  Completion first, second;
+  uint8_t firstBuffer[2] = {}, secondBuffer[2] = {};
+  USB_TRANSFER firstTransfer =
+      funcs()->lpIssueInterruptTransfer(pipe, onComplete, &first, 0x380, 2, firstBuffer, 0);
+  USB_TRANSFER secondTransfer =
+      funcs()->lpIssueInterruptTransfer(pipe, onComplete, &second, 0x380, 2, secondBuffer, 0);
+  ASSERT_TRUE(ce::usb::waitIdle(kBoundMs));  // the issues' own pulls found nothing
+  fake->sendAtOnce({{1, 2}, {3, 4}});
+  ASSERT_TRUE(first.wait());
+  ASSERT_TRUE(second.wait());
+  EXPECT_EQ(std::vector<uint8_t>(firstBuffer, firstBuffer + 2), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(secondBuffer, secondBuffer + 2), (std::vector<uint8_t>{3, 4}));
+  funcs()->lpCloseTransfer(firstTransfer);
+  funcs()->lpCloseTransfer(secondTransfer);
+  funcs()->lpClosePipe(pipe);
+}
+
 TEST_F(TransferTest, OutControlTransferReachesTheDeviceByteForByte) {
   uint8_t report[12] = {0x01, 0x0A, 0x01, 0x53, 0x50, 0x33, 0x38, 0x30, 0x30, 0x30, 0x31, 0x0D};
   Completion completion;
