@@ -130,19 +130,19 @@ void UsbmonCapture::write(const UsbmonEvent& event) {
   header.xferFlags = in ? kUrbDirIn : 0;
   header.ndesc = 0;
 
-  std::vector<uint8_t> record(sizeof(header) + event.data.size());
-  std::memcpy(record.data(), &header, sizeof(header));
-  if (!event.data.empty())
-    std::memcpy(record.data() + sizeof(header), event.data.data(), event.data.size());
   pcap_pkthdr pkt{};
   pkt.ts.tv_sec = header.tsSec;
   pkt.ts.tv_usec = header.tsUsec;
-  pkt.caplen = pkt.len = static_cast<bpf_u_int32>(record.size());
+  pkt.caplen = pkt.len = static_cast<bpf_u_int32>(sizeof(header) + event.data.size());
 
   std::lock_guard lock(mutex_);
   if (!dumper_ || !failure_.empty()) return;
+  record_.resize(pkt.len);
+  std::memcpy(record_.data(), &header, sizeof(header));
+  if (!event.data.empty())
+    std::memcpy(record_.data() + sizeof(header), event.data.data(), event.data.size());
   auto* dumper = static_cast<pcap_dumper_t*>(dumper_);
-  pcap_dump(reinterpret_cast<u_char*>(dumper), &pkt, record.data());
+  pcap_dump(reinterpret_cast<u_char*>(dumper), &pkt, record_.data());
   if (!flushed(dumper)) {
     const int error = errno;
     failed(error, " (records from " + std::to_string(static_cast<uint64_t>(event.deviceMs)) +

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ce::usb {
 
@@ -58,7 +59,8 @@ class UsbmonCapture {
   void* pcap_ = nullptr;    // pcap_t
   void* dumper_ = nullptr;  // pcap_dumper_t
   std::filesystem::path file_;
-  std::string failure_;  // empty while every write succeeded
+  std::string failure_;          // empty while every write succeeded
+  std::vector<uint8_t> record_;  // the one being written, its room kept for the next
 };
 
 // The device's one capture. It stands apart from the stack: starting it starts none of the
