@@ -19,6 +19,10 @@ using ce::usb::Status;
 namespace {
 
 constexpr size_t kReportQueueLimit = 64;
+
+std::span<const uint16_t, kTableParameters> tableOf(const Parameters& parameters) {
+  return std::span<const uint16_t, kTableParameters>(parameters.data(), kTableParameters);
+}
 constexpr ce::sched::WaitLabel kWaitLabel{"the pen"};
 
 enum Request : uint8_t {
@@ -54,6 +58,7 @@ TouchController::TouchController(const ControllerConfig& config, const Parameter
                      ? std::filesystem::path()
                      : flashFile(config.flashFolder, config.vendor, config.product)),
       parameters_(flash),
+      table_(tableOf(parameters_)),
       replies_(std::make_unique<ReplyChannel>()),
       panel_(config.panel, config.screenWidth, config.screenHeight, config.seed),
       ackRandom_(static_cast<uint32_t>(config.seed * 2654435761u + 1)),
@@ -161,6 +166,7 @@ void TouchController::command(std::span<const uint8_t> report) {
       break;
     case Verb::setParameter:
       parameters_[parsed->index] = parsed->value;
+      if (parsed->index < kTableParameters) table_ = Linearization(tableOf(parameters_));
       break;
     case Verb::getParameter:
       reply = valueReply(parameters_[parsed->index]);
@@ -250,9 +256,7 @@ void TouchController::sample(bool contact) {
     return;
   }
   if (contact) {
-    const Linearization table(
-        std::span<const uint16_t, kTableParameters>(parameters_.data(), kTableParameters));
-    const ScreenPosition position = table.screenPosition(reading.x, reading.y);
+    const ScreenPosition position = table_.screenPosition(reading.x, reading.y);
     lastX_ = reportCoordinate(position.u);
     lastY_ = reportCoordinate(position.v);
   }

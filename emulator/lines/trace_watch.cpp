@@ -11,12 +11,14 @@ bool answers(const ce::trace::Line& line, std::string_view text) {
 
 }  // namespace
 
+// With no text to watch, no sink: the trace then keeps each line without a copy for it.
 TraceWatch::TraceWatch(const std::vector<std::string>& texts) : watched_(texts) {
-  removeSink_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
+  if (!texts.empty())
+    removeSink_ = ce::trace::addSink([this](const ce::trace::Line& line) { take(line); });
 }
 
 TraceWatch::~TraceWatch() {
-  removeSink_();
+  if (removeSink_) removeSink_();
 }
 
 std::vector<std::string> TraceWatch::expectedIn(const ce::scenario::Script& script) {

@@ -18,6 +18,10 @@ struct Framebuffer {
   std::mutex lock;
   int width = kDefaultWidth;
   int height = kDefaultHeight;
+  // The size again, for width() and height() without the lock: mouse_event asks for it
+  // with every event. Written under the lock with width and height.
+  std::atomic<int> sharedWidth{kDefaultWidth};
+  std::atomic<int> sharedHeight{kDefaultHeight};
   std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t{kDefaultWidth} * kDefaultHeight);
   std::atomic<uint64_t> generation{0};
 };
@@ -34,20 +38,18 @@ void init(int w, int h) {
   std::lock_guard guard(fb.lock);
   fb.width = std::clamp(w, 1, kMaxSide);
   fb.height = std::clamp(h, 1, kMaxSide);
+  fb.sharedWidth.store(fb.width);
+  fb.sharedHeight.store(fb.height);
   fb.pixels.assign(static_cast<size_t>(fb.width) * fb.height, 0);
   fb.generation.fetch_add(1);
 }
 
 int width() {
-  Framebuffer& fb = framebuffer();
-  std::lock_guard guard(fb.lock);
-  return fb.width;
+  return framebuffer().sharedWidth.load();
 }
 
 int height() {
-  Framebuffer& fb = framebuffer();
-  std::lock_guard guard(fb.lock);
-  return fb.height;
+  return framebuffer().sharedHeight.load();
 }
 
 uint32_t pixel(int x, int y) {

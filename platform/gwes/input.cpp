@@ -3,6 +3,7 @@
 #include "gwes/input.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,11 +39,13 @@ struct Input {
   ce::sched::Condition changed;
   std::deque<InputEvent> events;
   bool busy = false;
+  int awaitingProcessed = 0;                         // in waitInputProcessed
   std::unique_ptr<ce::sched::ServiceThread> thread;  // from the first event on
   POINT pos{0, 0};  // where the pointer is, as the callers of mouse_event left it
   std::vector<std::pair<int, PointerObserver>> observers;
   int nextObserver = 1;
-  // Held while observers run, so that once removed an observer is never called again.
+  // Held while observers run, so that once removed an observer is never called again, and
+  // while one is added or removed: mouse_event calls them from the list itself.
   std::mutex observing;
 };
 
@@ -201,7 +204,8 @@ void processFirst(Input& in, std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   in.busy = false;
-  in.changed.notifyAll();
+  // Only waitInputProcessed waits for this: the input thread itself is here, not waiting.
+  if (in.awaitingProcessed) in.changed.notifyAll();
 }
 
 void inputThread() {
@@ -224,9 +228,8 @@ bool resumeInput() {
   return in.changed.park(lock, ce::sched::kForever, kInputLabel);
 }
 
-void enqueue(const InputEvent& e) {
-  Input& in = input();
-  std::lock_guard lock(in.mutex);
+// Under in.mutex.
+void enqueueLocked(Input& in, const InputEvent& e) {
   if (!in.thread)
     in.thread = std::make_unique<ce::sched::ServiceThread>(
         "input", ce::sched::kServicePriority, inputThread,
@@ -235,14 +238,26 @@ void enqueue(const InputEvent& e) {
   in.changed.notifyAll();
 }
 
-std::string hex(DWORD v) {
+void enqueue(const InputEvent& e) {
+  Input& in = input();
+  std::lock_guard lock(in.mutex);
+  enqueueLocked(in, e);
+}
+
+// "mouse_event 0x8001 32768 16384": the flags in upper-case hexadecimal, the coordinates
+// in decimal. Written into the caller's buffer, as each event makes one.
+std::string_view mouseEventLine(char (&text)[64], DWORD flags, DWORD dx, DWORD dy) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), digits[v & 0xF]);
-    v >>= 4;
-  } while (v);
-  return s;
+  const std::string_view prefix = "mouse_event 0x";
+  char* out = std::copy(prefix.begin(), prefix.end(), text);
+  int shift = 28;
+  while (shift > 0 && !(flags >> shift & 0xF)) shift -= 4;
+  for (; shift >= 0; shift -= 4) *out++ = digits[flags >> shift & 0xF];
+  for (DWORD value : {dx, dy}) {
+    *out++ = ' ';
+    out = std::to_chars(out, std::end(text), value).ptr;
+  }
+  return {text, static_cast<size_t>(out - text)};
 }
 
 }  // namespace
@@ -286,11 +301,11 @@ using namespace ce::gwes;
 extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData,
                                    ULONG_PTR dwExtraInfo) {
   CE_PLATFORM_CALL("mouse_event");
-  ce::trace::emit("pointer", "mouse_event 0x" + hex(dwFlags) + " " + std::to_string(dx) + " " +
-                                 std::to_string(dy));
+  char text[64];
+  ce::trace::emit("pointer", mouseEventLine(text, dwFlags, dx, dy));
   Input& in = input();
   POINT pos;
-  std::vector<PointerObserver> observers;
+  // Held while the observers run; the list changes only under it.
   std::lock_guard observing(in.observing);
   {
     std::lock_guard lock(in.mutex);
@@ -305,9 +320,13 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
       in.pos.y = std::clamp<int>(in.pos.y + static_cast<int32_t>(dy), 0, ce::screen::height() - 1);
     }
     pos = in.pos;
-    for (auto& [id, o] : in.observers) observers.push_back(o);
+    // With no observer to call first, the event is queued under this same lock.
+    if (in.observers.empty()) {
+      enqueueLocked(in, InputEvent{true, dwFlags, pos, 0, 0});
+      return;
+    }
   }
-  for (auto& o : observers) o(dwFlags, pos.x, pos.y);
+  for (auto& [id, o] : in.observers) o(dwFlags, pos.x, pos.y);
   enqueue(InputEvent{true, dwFlags, pos, 0, 0});
 }
 
@@ -327,6 +346,7 @@ namespace ce::windows {
 
 std::function<void()> observePointer(std::function<void(DWORD flags, int x, int y)> observer) {
   Input& in = input();
+  std::lock_guard observing(in.observing);
   std::lock_guard lock(in.mutex);
   int id = in.nextObserver++;
   in.observers.emplace_back(id, std::move(observer));
@@ -341,8 +361,10 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
 void waitInputProcessed() {
   Input& in = input();
   std::unique_lock lock(in.mutex);
+  ++in.awaitingProcessed;
   in.changed.waitFor(lock, ce::sched::kForeverMs, {"the input events' processing"},
                      [&] { return in.events.empty() && !in.busy; });
+  --in.awaitingProcessed;
 }
 
 }  // namespace ce::windows

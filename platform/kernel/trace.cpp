@@ -36,9 +36,9 @@ State& state() {
 }
 
 // The newest line is kept whatever its size.
-void keep(State& s, const Line& line) {
+void keep(State& s, Line line) {
   s.keptBytes += keptSize(line);
-  s.lines.push_back(line);
+  s.lines.push_back(std::move(line));
   while (s.keptBytes > kKeptBytes && s.lines.size() > 1) {
     s.keptBytes -= keptSize(s.lines.front());
     s.lines.pop_front();
@@ -52,10 +52,13 @@ void emit(std::string_view kind, std::string_view text) {
   State& s = state();
   std::lock_guard delivery(s.sinksLock);
   Line line{ce::clock::nowMs(), std::string(kind), std::string(text)};
-  {
-    std::lock_guard guard(s.linesLock);
-    keep(s, line);
+  std::unique_lock guard(s.linesLock);
+  if (s.sinks.empty()) {
+    keep(s, std::move(line));  // nobody else sees it: no copy
+    return;
   }
+  keep(s, line);
+  guard.unlock();
   for (auto& [id, sink] : s.sinks) sink(line);
 }
 

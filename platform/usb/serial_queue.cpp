@@ -6,19 +6,28 @@ namespace {
 constexpr ce::sched::WaitLabel kWorkLabel{"the USB stack's work"};
 }  // namespace
 
+// No lock for a task's begin and end while nobody waits. A waiter counts itself before it
+// looks at busy_; a task's end looks at waiting_ after it lowered busy_. Of these
+// sequentially consistent steps one sees the other: the waiter finds the stack idle, or the
+// end takes the lock, which the waiter holds until its wait began, and notifies it.
 void Activity::begin() {
-  std::lock_guard lock(mutex_);
   ++busy_;
 }
 
 void Activity::end() {
-  std::lock_guard lock(mutex_);
-  if (--busy_ == 0) idle_.notifyAll();
+  if (--busy_ == 0 && waiting_ > 0) {
+    std::lock_guard lock(mutex_);
+    idle_.notifyAll();
+  }
 }
 
 bool Activity::waitIdle(uint32_t deviceMs) {
   std::unique_lock lock(mutex_);
-  return idle_.waitFor(lock, deviceMs, {"the USB stack going idle"}, [&] { return busy_ == 0; });
+  ++waiting_;
+  const bool idle =
+      idle_.waitFor(lock, deviceMs, {"the USB stack going idle"}, [&] { return busy_ == 0; });
+  --waiting_;
+  return idle;
 }
 
 SerialQueue::SerialQueue(Activity& activity, std::string name)
@@ -35,7 +44,7 @@ SerialQueue::~SerialQueue() {
   thread_.join();
 }
 
-void SerialQueue::post(std::function<void()> task, Blocking blocking) {
+void SerialQueue::post(InlineTask task, Blocking blocking) {
   activity_.begin();
   std::lock_guard lock(mutex_);
   tasks_.push_back({std::move(task), blocking});
@@ -46,8 +55,10 @@ void SerialQueue::post(std::function<void()> task, Blocking blocking) {
 void SerialQueue::drain() {
   std::unique_lock lock(mutex_);
   const uint64_t upTo = posted_;
+  ++draining_;
   drained_.waitFor(lock, ce::sched::kForeverMs, {"a USB stack queue draining"},
                    [&] { return done_ >= upTo; });
+  --draining_;
 }
 
 void SerialQueue::run() {
@@ -78,7 +89,7 @@ void SerialQueue::runFirst(std::unique_lock<std::mutex>& lock) {
   activity_.end();
   lock.lock();
   ++done_;
-  drained_.notifyAll();
+  if (draining_) drained_.notifyAll();
 }
 
 }  // namespace ce::usb

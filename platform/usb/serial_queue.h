@@ -3,11 +3,13 @@
 #pragma once
 #include <ce/scheduler.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
+
+#include "usb/inline_task.h"
 
 namespace ce::usb {
 
@@ -21,7 +23,8 @@ class Activity {
  private:
   std::mutex mutex_;
   ce::sched::Condition idle_;
-  int64_t busy_ = 0;
+  std::atomic<int64_t> busy_{0};
+  std::atomic<int> waiting_{0};  // in waitIdle: with none, the end of a task notifies nobody
 };
 
 class SerialQueue {
@@ -34,14 +37,14 @@ class SerialQueue {
   // A task that only moves the stack's own data (never calls a client, never blocks) may
   // run wherever the processor is when the queue's thread is given it (ce::sched::Resume).
   enum class Blocking { may, never };
-  void post(std::function<void()> task, Blocking blocking = Blocking::may);
+  void post(InlineTask task, Blocking blocking = Blocking::may);
   // Blocks until every task posted before this call has run (not from the queue's thread).
   void drain();
   bool onThisThread() const { return thread_.isCurrent(); }
 
  private:
   struct Task {
-    std::function<void()> run;
+    InlineTask run;
     Blocking blocking;
   };
   void run();
@@ -53,6 +56,7 @@ class SerialQueue {
   std::mutex mutex_;
   ce::sched::Condition wake_;
   ce::sched::Condition drained_;
+  int draining_ = 0;  // in drain: with none, a task's end notifies nobody
   std::deque<Task> tasks_;
   uint64_t posted_ = 0;
   uint64_t done_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <ce/live_counts.h>
 #include <ce/usb_host.h>
 #include <usbdi.h>
 
@@ -71,7 +72,9 @@ class Stack {
   uintptr_t nextHandle(uintptr_t tag);
 
   std::mutex mutex_;
+  ce::live::Counter transferCount_{"transfers"};
   ce::sched::Condition routineDone_;
+  int awaitingRoutines_ = 0;  // in closeTransfer's wait: with none, a routine's end notifies nobody
   Activity activity_;
   SerialQueue worker_{activity_, "USB stack"};  // transfers and completion routines
   int nextId_ = 1;

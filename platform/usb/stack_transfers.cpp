@@ -66,7 +66,7 @@ void Stack::release(const std::shared_ptr<TransferEntry>& transfer) {
   if (transfer->released) return;
   transfer->released = true;
   transfers_.erase(transfer->handle);
-  ce::live::adjust("transfers", -1);
+  transferCount_.adjust(-1);
 }
 
 void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
@@ -79,7 +79,7 @@ void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
   transfer->routine(transfer->param);
   std::lock_guard lock(mutex_);
   transfer->routineRunning = false;
-  routineDone_.notifyAll();
+  if (awaitingRoutines_) routineDone_.notifyAll();
 }
 
 USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE routine, LPVOID param,
@@ -110,7 +110,7 @@ USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE ro
   transfer->captureId = nextCaptureId_++;
   transfers_[transfer->handle] = transfer;
   device->active.push_back(transfer);
-  ce::live::adjust("transfers", 1);
+  transferCount_.adjust(1);
   submitRecord(*transfer, device->address);
   worker_.post([this, transfer] { runControl(transfer); });
   return reinterpret_cast<USB_TRANSFER>(transfer->handle);
@@ -180,7 +180,7 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     transfer->captureId = nextCaptureId_++;
     transfers_[transfer->handle] = transfer;
     device->active.push_back(transfer);
-    ce::live::adjust("transfers", 1);
+    transferCount_.adjust(1);
     submitRecord(*transfer, device->address);
     result = reinterpret_cast<USB_TRANSFER>(transfer->handle);
   }
@@ -234,6 +234,8 @@ void Stack::pullInterrupts(const std::shared_ptr<DeviceEntry>& device, uint8_t a
       if (bytes) std::memcpy(transfer->buffer, packet->data.data(), bytes);
     }
     complete(transfer, bytes, errorOf(packet->status));
+    // A transfer issued after this pulls for itself.
+    if (!waiting()) return;
   }
 }
 
@@ -274,11 +276,13 @@ BOOL Stack::closeTransfer(USB_TRANSFER handle) {
     completeRecord(*transfer, transfer->device->address);
   }
   // A routine running on another thread finishes first; from inside it, no wait.
+  ++awaitingRoutines_;
   routineDone_.waitFor(lock, ce::sched::kForeverMs,
                        {"a completion routine", reinterpret_cast<uintptr_t>(handle)}, [&] {
                          return !transfer->routineRunning ||
                                 transfer->routineThread == std::this_thread::get_id();
                        });
+  --awaitingRoutines_;
   release(transfer);
   return TRUE;
 }

@@ -70,6 +70,7 @@ bool UsbmonCapture::open(const std::filesystem::path& file, std::string& error) 
   }
   pcap_ = pcap;
   dumper_ = dumper;
+  open_.store(true);
   file_ = file;
   failure_.clear();
   return true;
@@ -85,6 +86,7 @@ bool UsbmonCapture::close(std::string& error) {
   }
   if (pcap_) pcap_close(static_cast<pcap_t*>(pcap_));
   dumper_ = nullptr;
+  open_.store(false);
   pcap_ = nullptr;
   error = failure_;
   failure_.clear();
@@ -96,8 +98,7 @@ void UsbmonCapture::failed(int error, const std::string& missing) {
 }
 
 bool UsbmonCapture::isOpen() const {
-  std::lock_guard lock(mutex_);
-  return dumper_ != nullptr;
+  return open_.load();
 }
 
 void UsbmonCapture::write(const UsbmonEvent& event) {
@@ -129,19 +130,19 @@ void UsbmonCapture::write(const UsbmonEvent& event) {
   header.xferFlags = in ? kUrbDirIn : 0;
   header.ndesc = 0;
 
-  std::vector<uint8_t> record(sizeof(header) + event.data.size());
-  std::memcpy(record.data(), &header, sizeof(header));
-  if (!event.data.empty())
-    std::memcpy(record.data() + sizeof(header), event.data.data(), event.data.size());
   pcap_pkthdr pkt{};
   pkt.ts.tv_sec = header.tsSec;
   pkt.ts.tv_usec = header.tsUsec;
-  pkt.caplen = pkt.len = static_cast<bpf_u_int32>(record.size());
+  pkt.caplen = pkt.len = static_cast<bpf_u_int32>(sizeof(header) + event.data.size());
 
   std::lock_guard lock(mutex_);
   if (!dumper_ || !failure_.empty()) return;
+  record_.resize(pkt.len);
+  std::memcpy(record_.data(), &header, sizeof(header));
+  if (!event.data.empty())
+    std::memcpy(record_.data() + sizeof(header), event.data.data(), event.data.size());
   auto* dumper = static_cast<pcap_dumper_t*>(dumper_);
-  pcap_dump(reinterpret_cast<u_char*>(dumper), &pkt, record.data());
+  pcap_dump(reinterpret_cast<u_char*>(dumper), &pkt, record_.data());
   if (!flushed(dumper)) {
     const int error = errno;
     failed(error, " (records from " + std::to_string(static_cast<uint64_t>(event.deviceMs)) +

@@ -2,12 +2,14 @@
 // 64-byte headers): a submit and a complete record per transfer, sharing one id.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ce::usb {
 
@@ -51,10 +53,14 @@ class UsbmonCapture {
   void failed(int error, const std::string& missing);
 
   mutable std::mutex mutex_;
+  // Whether dumper_ is set, for isOpen() without the lock: the stack asks before each record
+  // it would make. Changed under the lock; write() looks at dumper_ itself.
+  std::atomic<bool> open_{false};
   void* pcap_ = nullptr;    // pcap_t
   void* dumper_ = nullptr;  // pcap_dumper_t
   std::filesystem::path file_;
-  std::string failure_;  // empty while every write succeeded
+  std::string failure_;          // empty while every write succeeded
+  std::vector<uint8_t> record_;  // the one being written, its room kept for the next
 };
 
 // The device's one capture. It stands apart from the stack: starting it starts none of the

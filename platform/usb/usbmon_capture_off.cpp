@@ -17,8 +17,7 @@ bool UsbmonCapture::close(std::string& error) {
 }
 
 bool UsbmonCapture::isOpen() const {
-  std::lock_guard lock(mutex_);
-  return dumper_ != nullptr;
+  return open_.load();
 }
 
 void UsbmonCapture::write(const UsbmonEvent& event) {}

@@ -74,6 +74,29 @@ TEST_F(InputTest, EveryPointerEventIsTracedAndObserved) {
   EXPECT_EQ(observed, expectedObserved);
 }
 
+// The flags in upper-case hexadecimal without leading zeros, the coordinates in decimal, as
+// the caller gave them.
+TEST_F(InputTest, ThePointerLineSpellsTheFlagsInHexAndTheCoordinatesInDecimal) {
+  struct Case {
+    DWORD flags, dx, dy;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0x0, 0, 0, "mouse_event 0x0 0 0"},
+      {0x10, 7, 10, "mouse_event 0x10 7 10"},
+      {0x800A, 65535, 1, "mouse_event 0x800A 65535 1"},
+      {0xFFFFFFFF, 4294967295u, 4294967295u, "mouse_event 0xFFFFFFFF 4294967295 4294967295"},
+  };
+  for (const Case& c : cases) {
+    ce::trace::clear();
+    mouse_event(c.flags, c.dx, c.dy, 0, 0);
+    std::vector<std::string> lines;
+    for (const auto& l : ce::trace::lines())
+      if (l.kind == "pointer") lines.push_back(l.text);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+  }
+}
+
 TEST_F(InputTest, ButtonTransitionsAndMovesBecomeMessagesInClientCoordinates) {
   mouse(MOUSEEVENTF_LEFTDOWN, POINT{150, 160});
   mouse(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE, POINT{150, 160});

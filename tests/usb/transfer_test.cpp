@@ -75,6 +75,26 @@ TEST_F(TransferTest, PacketWaitingBeforeTheTransferIsTakenAtIssueAndCutToTheBuff
   funcs()->lpClosePipe(pipe);
 }
 
+// One word from the device for two packets: each pending transfer takes one, in order.
+TEST_F(TransferTest, PendingTransfersTakeEveryPacketTheDeviceTellsOfAtOnce) {
+  USB_PIPE pipe = funcs()->lpOpenPipe(device(), endpoint);
+  Completion first, second;
+  uint8_t firstBuffer[2] = {}, secondBuffer[2] = {};
+  USB_TRANSFER firstTransfer =
+      funcs()->lpIssueInterruptTransfer(pipe, onComplete, &first, 0x380, 2, firstBuffer, 0);
+  USB_TRANSFER secondTransfer =
+      funcs()->lpIssueInterruptTransfer(pipe, onComplete, &second, 0x380, 2, secondBuffer, 0);
+  ASSERT_TRUE(ce::usb::waitIdle(kBoundMs));  // the issues' own pulls found nothing
+  fake->sendAtOnce({{1, 2}, {3, 4}});
+  ASSERT_TRUE(first.wait());
+  ASSERT_TRUE(second.wait());
+  EXPECT_EQ(std::vector<uint8_t>(firstBuffer, firstBuffer + 2), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(secondBuffer, secondBuffer + 2), (std::vector<uint8_t>{3, 4}));
+  funcs()->lpCloseTransfer(firstTransfer);
+  funcs()->lpCloseTransfer(secondTransfer);
+  funcs()->lpClosePipe(pipe);
+}
+
 TEST_F(TransferTest, OutControlTransferReachesTheDeviceByteForByte) {
   uint8_t report[12] = {0x01, 0x0A, 0x01, 0x53, 0x50, 0x33, 0x38, 0x30, 0x30, 0x30, 0x31, 0x0D};
   Completion completion;
@@ -259,6 +279,67 @@ TEST_F(TransferTest, CloseTransferWaitsForARunningRoutine) {
   }
   closer.join();
   EXPECT_TRUE(leftWhenClosed);
+}
+
+// The stack's waits for its own work end when the work does, not at their time-out: waitIdle
+// and the unplug's wait for the routines before it notifies the client.
+class RunningRoutineTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    if (HasFatalFailure()) return;
+    USB_DEVICE_REQUEST setup = {0xA1, 0x01, 0, 0, 12};
+    transfer =
+        funcs()->lpIssueVendorTransfer(device(), slowRoutine, &slow, 0x2280, &setup, reply, 0);
+    std::unique_lock lock(slow.mutex);
+    ASSERT_TRUE(
+        slow.changed.waitFor(lock, kBoundMs, {"a test condition"}, [&] { return slow.entered; }));
+  }
+  // Lets the routine return after 20 ms of device time.
+  void releaseLater() {
+    Sleep(20);
+    std::lock_guard lock(slow.mutex);
+    slow.release = true;
+    slow.changed.notifyAll();
+  }
+
+  SlowRoutine slow;
+  uint8_t reply[12];
+  USB_TRANSFER transfer = nullptr;
+};
+
+TEST_F(RunningRoutineTest, WaitIdleReturnsWhenTheRoutineReturns) {
+  const int64_t startUs = ce::sched::nowUs();
+  bool idle = false;
+  int64_t idleAtUs = 0;
+  DeviceThread waiter([&] {
+    idle = ce::usb::waitIdle(kBoundMs);
+    idleAtUs = ce::sched::nowUs();
+  });
+  releaseLater();
+  waiter.join();
+  EXPECT_TRUE(idle);
+  EXPECT_LT(idleAtUs - startUs, 1'000'000);  // about the routine's 20 ms, far from the time-out
+  EXPECT_TRUE(funcs()->lpCloseTransfer(transfer));
+}
+
+TEST_F(RunningRoutineTest, UnplugNotifiesTheClientOnceTheRoutineReturned) {
+  const int id = plugged.back();
+  bool leftWhenUnplugged = false;
+  DeviceThread unplugger([&] {
+    ce::usb::unplug(id);
+    std::lock_guard lock(slow.mutex);
+    leftWhenUnplugged = slow.left;
+  });
+  releaseLater();
+  unplugger.join();
+  plugged.clear();
+  EXPECT_TRUE(leftWhenUnplugged);
+  {
+    std::lock_guard lock(probe->mutex);
+    EXPECT_EQ(probe->notifications, 1);
+  }
+  EXPECT_TRUE(funcs()->lpCloseTransfer(transfer));
 }
 
 TEST_F(TransferTest, PipesAndTransfersAreCountedUntilClosed) {

@@ -113,10 +113,16 @@ void FakeDevice::answer(std::vector<uint8_t> data, Status status) {
 }
 
 void FakeDevice::send(std::vector<uint8_t> data, Status status) {
+  std::vector<std::vector<uint8_t>> one;
+  one.push_back(std::move(data));
+  sendAtOnce(std::move(one), status);
+}
+
+void FakeDevice::sendAtOnce(std::vector<std::vector<uint8_t>> packets, Status status) {
   ce::usb::Port* port = nullptr;
   {
     std::lock_guard lock(mutex_);
-    packets_.push_back({status, std::move(data)});
+    for (auto& data : packets) packets_.push_back({status, std::move(data)});
     port = port_;
   }
   if (port) port->interruptReady(0x81);

@@ -45,6 +45,9 @@ class FakeDevice : public ce::usb::Device {
   void answer(std::vector<uint8_t> data, ce::usb::Status status = ce::usb::Status::ok);
   // Queue an interrupt packet on 0x81 and tell the stack.
   void send(std::vector<uint8_t> data, ce::usb::Status status = ce::usb::Status::ok);
+  // Queue several and tell the stack once, as a model that fills its buffer before it tells.
+  void sendAtOnce(std::vector<std::vector<uint8_t>> packets,
+                  ce::usb::Status status = ce::usb::Status::ok);
   std::vector<Request> requests();
 
  private:

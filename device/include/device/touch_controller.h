@@ -22,6 +22,7 @@
 #include "device/descriptors.h"
 #include "device/faults.h"
 #include "device/flash.h"
+#include "device/linearization.h"
 #include "device/panel_model.h"
 
 namespace ce::device {
@@ -83,6 +84,7 @@ class TouchController final : public ce::usb::Device {
 
   mutable std::mutex mutex_;
   Parameters parameters_;
+  Linearization table_;  // of parameters_, made again when the host writes one of its entries
   bool rawMode_ = false;
   std::unique_ptr<ReplyChannel> replies_;
   std::deque<ce::usb::Packet> reports_;

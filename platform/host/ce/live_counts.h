@@ -6,6 +6,7 @@
 // stack refused for a handle it does not know (never given out, or already closed), so
 // that a client closing or using what it no longer holds fails the tests that watch it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,18 @@ namespace ce::live {
 void adjust(std::string_view name, int64_t delta);
 int64_t count(std::string_view name);
 std::map<std::string, int64_t> all();
+
+// A count adjusted with every report of a stream (the USB stack's transfers): looked up by
+// name once, then adjusted without the lookup and its lock. Not for "gdi-objects", whose
+// per-thread half only adjust() keeps.
+class Counter {
+ public:
+  explicit Counter(std::string_view name);
+  void adjust(int64_t delta) { value_->fetch_add(delta); }
+
+ private:
+  std::atomic<int64_t>* value_;  // in the table of counts, which is never destroyed
+};
 
 // GDI objects are also counted per host thread: a drawing operation must leave its
 // thread's count where it found it.
