@@ -1,12 +1,15 @@
 // A wait that blocks takes nothing from the heap: the platform's waits, and the hand-over of
-// the processor they make, run on what the waiting threads already have. A program of its
-// own, since it counts every allocation of the process.
+// the processor they make, run on what the waiting threads already have. Nor does the trace
+// keeping a line, once it holds as many as it keeps. A program of its own, since it counts
+// every allocation of the process.
+#include <ce/trace.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "virtual_clock.h"
 
@@ -65,6 +68,26 @@ TEST(BlockingWait, TakesNothingFromTheHeap) {
   CloseHandle(echo);
   CloseHandle(events[0]);
   CloseHandle(events[1]);
+}
+
+// A report's lines on a long run: the oldest ones dropped as new ones come, and the kept
+// ones forgotten at once, as a test or benchmark clears the trace between its steps.
+TEST(TraceLines, KeptWithoutTheHeapOnceTheWindowIsFull) {
+  const std::string text(40, '.');
+  auto emitMany = [&](size_t bytes) {
+    for (size_t emitted = 0; emitted < bytes; emitted += text.size())
+      ce::trace::emit("pointer", text);
+  };
+  ce::trace::clear();
+  emitMany(2 * ce::trace::kKeptBytes);  // the first window may take what later ones reuse
+  gCounting = true;
+  emitMany(ce::trace::kKeptBytes / 4);
+  ce::trace::clear();
+  emitMany(ce::trace::kKeptBytes / 4);
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0u);
+  EXPECT_TRUE(ce::trace::contains(text));
+  ce::trace::clear();
 }
 
 }  // namespace
