@@ -19,19 +19,27 @@ size_t keptSize(const Line& line) {
   return sizeof(Line) + line.kind.size() + line.text.size();
 }
 
-// A line's text room the trace keeps for later lines once the line is gone: a longer line's
-// room goes back to the heap with it.
-constexpr size_t kReusedTextRoom = 1024;
+// What a string holds on the heap: nothing while its text fits in the string itself.
+size_t heapRoom(const std::string& text) {
+  static const size_t kInPlace = std::string().capacity();
+  return text.capacity() > kInPlace ? text.capacity() : 0;
+}
+
+size_t heapRoom(const Line& line) {
+  return heapRoom(line.kind) + heapRoom(line.text);
+}
 
 // The kept lines, oldest first, in a ring of slots that outlive them: a new line is copied
 // into a slot's strings, which already have room from the lines before it, so a long run
-// keeps its lines without taking from the heap.
+// keeps its lines without taking from the heap. The room the slots of gone lines keep is
+// bounded like the kept lines: beyond kKeptBytes a gone line's room goes back to the heap.
 class KeptLines {
  public:
   // The newest line is kept whatever its size.
   void keep(uint32_t ms, std::string_view kind, std::string_view text) {
     if (count_ == slots_.size()) grow();
     Line& slot = slots_[(first_ + count_) % slots_.size()];
+    spareRoom_ -= heapRoom(slot);
     slot.ms = ms;
     slot.kind.assign(kind);
     slot.text.assign(text);
@@ -63,11 +71,18 @@ class KeptLines {
   }
 
  private:
-  static void forget(Line& slot) {
-    if (slot.text.capacity() > kReusedTextRoom) std::string().swap(slot.text);
+  void forget(Line& slot) {
+    const size_t room = heapRoom(slot);
+    if (spareRoom_ + room <= kKeptBytes) {
+      spareRoom_ += room;
+      return;
+    }
+    std::string().swap(slot.kind);
+    std::string().swap(slot.text);
   }
 
-  // Only when every slot holds a kept line: the lines move, in order, to the front.
+  // Only when every slot holds a kept line (so none keeps spare room): the lines move, in
+  // order, to the front.
   void grow() {
     std::vector<Line> larger(std::max<size_t>(64, 2 * slots_.size()));
     for (size_t i = 0; i < count_; ++i) larger[i] = std::move(slots_[(first_ + i) % slots_.size()]);
@@ -79,6 +94,7 @@ class KeptLines {
   size_t first_ = 0;
   size_t count_ = 0;
   size_t bytes_ = 0;
+  size_t spareRoom_ = 0;  // the heap room of the slots that hold no kept line
   bool dropped_ = false;  // since the last clear
 };
 
