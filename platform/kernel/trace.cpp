@@ -21,8 +21,8 @@ size_t keptSize(const Line& line) {
 
 // What a string holds on the heap: nothing while its text fits in the string itself.
 size_t heapRoom(const std::string& text) {
-  static const size_t kInPlace = std::string().capacity();
-  return text.capacity() > kInPlace ? text.capacity() : 0;
+  const size_t inPlace = std::string().capacity();  // folded to a constant
+  return text.capacity() > inPlace ? text.capacity() : 0;
 }
 
 size_t heapRoom(const Line& line) {
