@@ -3,6 +3,7 @@
 #include "gwes/input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <deque>
 #include <memory>
@@ -47,6 +48,7 @@ struct Input {
   // Held while observers run, so that once removed an observer is never called again, and
   // while one is added or removed: mouse_event calls them from the list itself.
   std::mutex observing;
+  std::atomic<size_t> observerCount{0};  // set under observing and mutex
 };
 
 Input& input() {
@@ -305,8 +307,11 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
   ce::trace::emit("pointer", mouseEventLine(text, dwFlags, dx, dy));
   Input& in = input();
   POINT pos;
-  // Held while the observers run; the list changes only under it.
-  std::lock_guard observing(in.observing);
+  // Held while the observers run; the list changes only under it. With none, an event
+  // needs in.mutex only: an observer added before this call has made the count nonzero.
+  std::unique_lock<std::mutex> observing;
+  if (in.observerCount.load(std::memory_order_acquire) != 0)
+    observing = std::unique_lock(in.observing);
   {
     std::lock_guard lock(in.mutex);
     // Absolute coordinates place the pointer with every event, so a button event lands
@@ -320,8 +325,9 @@ extern "C" void WINAPI mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwDa
       in.pos.y = std::clamp<int>(in.pos.y + static_cast<int32_t>(dy), 0, ce::screen::height() - 1);
     }
     pos = in.pos;
-    // With no observer to call first, the event is queued under this same lock.
-    if (in.observers.empty()) {
+    // With no observer to call first, the event is queued under this same lock; one added
+    // while this call ran sees the next event.
+    if (!observing.owns_lock() || in.observers.empty()) {
       enqueueLocked(in, InputEvent{true, dwFlags, pos, 0, 0});
       return;
     }
@@ -350,11 +356,13 @@ std::function<void()> observePointer(std::function<void(DWORD flags, int x, int 
   std::lock_guard lock(in.mutex);
   int id = in.nextObserver++;
   in.observers.emplace_back(id, std::move(observer));
+  in.observerCount.store(in.observers.size(), std::memory_order_release);
   return [id] {
     Input& in = input();
     std::lock_guard observing(in.observing);
     std::lock_guard lock(in.mutex);
     std::erase_if(in.observers, [&](auto& entry) { return entry.first == id; });
+    in.observerCount.store(in.observers.size(), std::memory_order_release);
   };
 }
 

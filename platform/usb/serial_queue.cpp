@@ -4,6 +4,7 @@ namespace ce::usb {
 
 namespace {
 constexpr ce::sched::WaitLabel kWorkLabel{"the USB stack's work"};
+constexpr size_t kCompactAfter = 64;
 }  // namespace
 
 // No lock for a task's begin and end while nobody waits. A waiter counts itself before it
@@ -65,8 +66,8 @@ void SerialQueue::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.waitFor(lock, ce::sched::kForeverMs, kWorkLabel,
-                  [&] { return stopping_ || !tasks_.empty(); });
-    if (tasks_.empty()) return;
+                  [&] { return stopping_ || !nothingQueued(); });
+    if (nothingQueued()) return;
     runFirst(lock);
   }
 }
@@ -75,15 +76,27 @@ void SerialQueue::run() {
 bool SerialQueue::resume() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!stopping_ && tasks_.empty()) return wake_.park(lock, ce::sched::kForever, kWorkLabel);
-    if (tasks_.empty() || tasks_.front().blocking != Blocking::never) return false;
+    if (!stopping_ && nothingQueued()) return wake_.park(lock, ce::sched::kForever, kWorkLabel);
+    if (nothingQueued() || tasks_[firstTask_].blocking != Blocking::never) return false;
     runFirst(lock);
   }
 }
 
+SerialQueue::Task SerialQueue::takeFirst() {
+  Task task = std::move(tasks_[firstTask_++]);
+  if (nothingQueued()) {
+    tasks_.clear();
+    firstTask_ = 0;
+  } else if (firstTask_ >= kCompactAfter && 2 * firstTask_ >= tasks_.size()) {
+    // A queue that never runs empty drops the entries it ran now and then.
+    tasks_.erase(tasks_.begin(), tasks_.begin() + static_cast<std::ptrdiff_t>(firstTask_));
+    firstTask_ = 0;
+  }
+  return task;
+}
+
 void SerialQueue::runFirst(std::unique_lock<std::mutex>& lock) {
-  Task task = std::move(tasks_.front());
-  tasks_.pop_front();
+  Task task = takeFirst();
   lock.unlock();
   task.run();
   activity_.end();

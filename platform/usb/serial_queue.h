@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "usb/inline_task.h"
 
@@ -51,13 +51,18 @@ class SerialQueue {
   bool resume();
   // Under mutex_, released meanwhile: runs the first task.
   void runFirst(std::unique_lock<std::mutex>& lock);
+  bool nothingQueued() const { return firstTask_ == tasks_.size(); }
+  Task takeFirst();
 
   Activity& activity_;
   std::mutex mutex_;
   ce::sched::Condition wake_;
   ce::sched::Condition drained_;
   int draining_ = 0;  // in drain: with none, a task's end notifies nobody
-  std::deque<Task> tasks_;
+  // Queued from tasks_[firstTask_] on. A vector that keeps its room when the queue runs
+  // empty, as it does between a stack's transfers: a post then takes nothing from the heap.
+  std::vector<Task> tasks_;
+  size_t firstTask_ = 0;
   uint64_t posted_ = 0;
   uint64_t done_ = 0;
   bool stopping_ = false;

@@ -69,6 +69,7 @@ class Stack {
   void completeRecord(const TransferEntry& transfer, uint8_t address);
   void complete(const std::shared_ptr<TransferEntry>& transfer, DWORD bytes, DWORD error);
   void release(const std::shared_ptr<TransferEntry>& transfer);
+  void keepTransfer(const std::shared_ptr<TransferEntry>& transfer);
   uintptr_t nextHandle(uintptr_t tag);
 
   std::mutex mutex_;
@@ -84,6 +85,9 @@ class Stack {
   std::map<uintptr_t, std::shared_ptr<DeviceEntry>> deviceHandles_;
   std::map<uintptr_t, std::shared_ptr<PipeEntry>> pipes_;
   std::map<uintptr_t, std::shared_ptr<TransferEntry>> transfers_;
+  // The entry of the last transfer released, empty, for the next one issued: a client that
+  // issues one transfer after the other then adds none to the heap for its handle.
+  decltype(transfers_)::node_type spareTransferNode_;
   std::map<int, bool> accepted_;
 };
 

@@ -65,8 +65,21 @@ void Stack::complete(const std::shared_ptr<TransferEntry>& transfer, DWORD bytes
 void Stack::release(const std::shared_ptr<TransferEntry>& transfer) {
   if (transfer->released) return;
   transfer->released = true;
-  transfers_.erase(transfer->handle);
+  if (auto node = transfers_.extract(transfer->handle)) {
+    node.mapped().reset();
+    spareTransferNode_ = std::move(node);
+  }
   transferCount_.adjust(-1);
+}
+
+void Stack::keepTransfer(const std::shared_ptr<TransferEntry>& transfer) {
+  if (spareTransferNode_.empty()) {
+    transfers_.emplace(transfer->handle, transfer);
+    return;
+  }
+  spareTransferNode_.key() = transfer->handle;
+  spareTransferNode_.mapped() = transfer;
+  transfers_.insert(std::move(spareTransferNode_));
 }
 
 void Stack::runRoutine(const std::shared_ptr<TransferEntry>& transfer) {
@@ -108,7 +121,7 @@ USB_TRANSFER Stack::issueControl(USB_HANDLE handle, LPTRANSFER_NOTIFY_ROUTINE ro
   if (!transfer->in && setup.wLength)
     transfer->outData.assign(transfer->buffer, transfer->buffer + setup.wLength);
   transfer->captureId = nextCaptureId_++;
-  transfers_[transfer->handle] = transfer;
+  keepTransfer(transfer);
   device->active.push_back(transfer);
   transferCount_.adjust(1);
   submitRecord(*transfer, device->address);
@@ -178,7 +191,7 @@ USB_TRANSFER Stack::issueInterrupt(USB_PIPE handle, LPTRANSFER_NOTIFY_ROUTINE ro
     transfer->buffer = static_cast<uint8_t*>(buffer);
     transfer->length = length;
     transfer->captureId = nextCaptureId_++;
-    transfers_[transfer->handle] = transfer;
+    keepTransfer(transfer);
     device->active.push_back(transfer);
     transferCount_.adjust(1);
     submitRecord(*transfer, device->address);

@@ -68,6 +68,27 @@ TEST_F(LongTrace, ASearchTellsWhenOlderLinesAreNoLongerKept) {
   EXPECT_FALSE(ce::trace::contains(numbered(0)));
 }
 
+// Short lines after a window of long ones: more lines fit, so the trace keeps more of them
+// than it did while older ones were already being dropped.
+TEST(Trace, ShorterLinesAfterLongerOnesKeepTheirOrder) {
+  ce::trace::clear();
+  size_t emitted = 0;
+  auto emitNumbered = [&](size_t padding, size_t bytes) {
+    for (size_t sent = 0; sent < bytes; sent += padding)
+      ce::trace::emit("pointer",
+                      "line " + std::to_string(emitted++) + " " + std::string(padding, '.'));
+  };
+  emitNumbered(500, 2 * ce::trace::kKeptBytes);
+  emitNumbered(10, 20000);
+  const std::vector<ce::trace::Line> lines = ce::trace::lines();
+  ce::trace::clear();
+  ASSERT_FALSE(lines.empty());
+  const size_t first = emitted - lines.size();
+  for (size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i].text.rfind("line " + std::to_string(first + i) + " ", 0), 0u)
+        << "line " << i << " of " << lines.size() << ": " << lines[i].text.substr(0, 20);
+}
+
 // contains() answers for every line since the clear; it does not guess about dropped ones.
 TEST_F(LongTrace, ContainsRefusesToAnswerForLinesNoLongerKept) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
