@@ -46,6 +46,10 @@ class Thread : public Waitable {
   std::thread::id host;  // its host thread, once it runs
   DWORD suspendCount = 0;
   Waiter* waiter = nullptr;
+  // What wakes its waiter. Its own, not the wait's: a thread is in one wait at a time, and
+  // every notify comes under kernelLock while the wait is on, so none is left for the next
+  // wait; and a wait then builds and tears down no condition variable of the host.
+  ce::sched::Condition waitWake;
   // Priority inheritance (kernel/priority_inheritance.h).
   Section* waitsToEnter = nullptr;      // the critical section it waits for
   Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter

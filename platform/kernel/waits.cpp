@@ -17,11 +17,12 @@ std::mutex& kernelLock() {
 }
 
 struct Waiter {
-  Waiter(std::span<Waitable* const> objects, bool all) : objects(objects), all(all) {}
+  Waiter(std::span<Waitable* const> objects, bool all, ce::sched::Condition& wake)
+      : objects(objects), all(all), wake(wake) {}
   std::span<Waitable* const> objects;
   bool all;
   DWORD result = kPending;
-  ce::sched::Condition wake;
+  ce::sched::Condition& wake;            // the waiting thread's own (Thread::waitWake)
   WaitLink links[MAXIMUM_WAIT_OBJECTS];  // left unset until enlist: most waits need none
 };
 
@@ -119,7 +120,7 @@ DWORD waitFor(Thread& self, std::unique_lock<std::mutex>& lock, std::span<Waitab
     lock.unlock();
     return WAIT_FAILED;
   }
-  Waiter w(objects, all);
+  Waiter w(objects, all, self.waitWake);
   if (WaitOperation::trySatisfy(w) || deviceMs == 0) {
     lock.unlock();
     return w.result == kPending ? WAIT_TIMEOUT : w.result;
