@@ -124,6 +124,31 @@ INSTANTIATE_TEST_SUITE_P(
                  301}),
     [](const ::testing::TestParamInfo<TakeOver>& info) { return std::string(info.param.what); });
 
+// A wait whose time runs out while a thread of a better priority has the processor, which
+// then sets the event before the waiter runs: the wait is satisfied, not timed out, and
+// took the event, so no set is lost.
+TEST(VirtualProcessor, AWaitSatisfiedAfterItsTimeRanOutTakesTheEvent) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const DWORD start = GetTickCount();
+  HANDLE waiter = startThread([=] { return WaitForSingleObject(event, 10); });
+  Sleep(1);  // the waiter is in its wait
+  HANDLE setter = startThread([=] {
+    while (GetTickCount() - start < 20) {
+    }
+    SetEvent(event);
+    return DWORD{0};
+  });
+  SetThreadPriority(setter, THREAD_PRIORITY_HIGHEST);
+  HANDLE threads[] = {waiter, setter};
+  ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, kNoHang), WAIT_OBJECT_0);
+  DWORD result = 0;
+  ASSERT_TRUE(GetExitCodeThread(waiter, &result));
+  EXPECT_EQ(result, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(event);
+}
+
 TEST(VirtualProcessor, SettleReturnsOnceNoOtherThreadIsReady) {
   HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   int steps = 0;
