@@ -25,6 +25,7 @@ void refresh(Thread* owner) {
     const int before = owner->task.effectivePriority();
     owner->task.inherited = inheritedBy(*owner);
     if (owner->task.effectivePriority() == before) return;
+    ce::sched::detail::prioritiesChanged();
     owner = owner->waitsToEnter ? owner->waitsToEnter->ownerThread : nullptr;
   }
 }
@@ -78,6 +79,7 @@ void deleted(Section& section) {
 }
 
 void priorityChanged(Thread& thread) {
+  ce::sched::detail::prioritiesChanged();
   if (thread.waitsToEnter) refresh(thread.waitsToEnter->ownerThread);
 }
 
@@ -87,7 +89,9 @@ void ended(Thread& thread) {
     s->nextOwned = nullptr;
     s->ownerThread = nullptr;
   }
+  if (thread.task.inherited == kNotRaised) return;
   thread.task.inherited = kNotRaised;
+  ce::sched::detail::prioritiesChanged();
 }
 
 }  // namespace ce::kernel::inheritance

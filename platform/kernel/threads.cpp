@@ -116,7 +116,7 @@ std::vector<TerminationWaker>& terminationWakers() {
 // Under kernelLock: the termination takes effect now.
 void endTerminated(Thread& thread) {
   thread.finish(thread.terminationCode);
-  if (thread.waiter) interrupt(*thread.waiter);
+  thread.waitWake.notifyOne();
   if (thread.waitsToEnter) thread.waitsToEnter->free.notifyAll();
   thread.resumed.notifyAll();
 }

@@ -45,7 +45,11 @@ class Thread : public Waitable {
   int driverCalls = 0;   // entry points of stream drivers it is in; changed by itself only
   std::thread::id host;  // its host thread, once it runs
   DWORD suspendCount = 0;
-  Waiter* waiter = nullptr;
+  // What wakes its kernel wait (waits.h), also to look at its state again (termination). Its
+  // own, not the wait's: a thread is in one wait at a time, and every notify comes under
+  // kernelLock while the wait is on, so none is left for the next wait; and a wait then
+  // builds and tears down no condition variable of the host.
+  ce::sched::Condition waitWake;
   // Priority inheritance (kernel/priority_inheritance.h).
   Section* waitsToEnter = nullptr;      // the critical section it waits for
   Thread* nextSectionWaiter = nullptr;  // in the waiters of waitsToEnter

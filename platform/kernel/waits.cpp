@@ -17,11 +17,16 @@ std::mutex& kernelLock() {
 }
 
 struct Waiter {
-  Waiter(std::span<Waitable* const> objects, bool all) : objects(objects), all(all) {}
+  Waiter(std::span<Waitable* const> objects, bool all, ce::sched::Condition& wake)
+      : objects(objects), all(all), wake(wake) {}
   std::span<Waitable* const> objects;
   bool all;
+  // Pending until the wait is satisfied (by whoever satisfies it, who also finishes it: see
+  // WaitOperation::signal), times out or ends with its thread.
   DWORD result = kPending;
-  ce::sched::Condition wake;
+  ce::sched::Condition& wake;  // the waiting thread's own (Thread::waitWake)
+  // What the wait's end released (an object closed meanwhile): let go of after the lock.
+  std::vector<std::shared_ptr<Object>> released;
   WaitLink links[MAXIMUM_WAIT_OBJECTS];  // left unset until enlist: most waits need none
 };
 
@@ -59,10 +64,10 @@ struct WaitOperation {
     }
   }
 
-  // The wait is over: an object closed meanwhile goes with its last wait, into `released`.
-  static void finish(Waiter& w, std::vector<std::shared_ptr<Object>>& released) {
+  // The wait is over: an object closed meanwhile goes with its last wait, into w.released.
+  static void finish(Waiter& w) {
     for (Waitable* o : w.objects) {
-      if (--o->waits_ == 0 && o->keptForWaits_) released.push_back(std::move(o->keptForWaits_));
+      if (--o->waits_ == 0 && o->keptForWaits_) w.released.push_back(std::move(o->keptForWaits_));
     }
   }
 
@@ -84,8 +89,11 @@ struct WaitOperation {
       WaitLink* next = link->next;
       Waiter& w = *link->waiter;
       if (w.result == kPending && trySatisfy(w)) {
-        // Satisfying a wait on several objects may take other links of this list too.
+        // Satisfying a wait on several objects may take other links of this list too. The
+        // wait is finished here, so that on the virtual clock its thread goes on without
+        // the kernel lock; the wake comes last, and this leaves `w` alone after it.
         delist(w);
+        finish(w);
         w.wake.notifyOne();
         next = object.first_;
       }
@@ -109,33 +117,39 @@ Waitable* findWaitable(HANDLE handle) {
   return static_cast<Waitable*>(object);
 }
 
-void interrupt(Waiter& waiter) {
-  waiter.wake.notifyOne();
-}
-
 DWORD waitFor(Thread& self, std::unique_lock<std::mutex>& lock, std::span<Waitable* const> objects,
               bool all, DWORD deviceMs, ce::sched::WaitLabel label) {
   if (self.mustEnd()) {
     lock.unlock();
     return WAIT_FAILED;
   }
-  Waiter w(objects, all);
+  Waiter w(objects, all, self.waitWake);
   if (WaitOperation::trySatisfy(w) || deviceMs == 0) {
     lock.unlock();
     return w.result == kPending ? WAIT_TIMEOUT : w.result;
   }
 
   WaitOperation::enlist(w);
-  self.waiter = &w;
-  w.wake.waitFor(lock, deviceMs, label, [&] { return w.result != kPending || self.mustEnd(); });
-  if (w.result == kPending) w.result = self.mustEnd() ? WAIT_FAILED : WAIT_TIMEOUT;
-  WaitOperation::delist(w);
-  self.waiter = nullptr;
-  // Empty unless a handle was closed during the wait; let go of after the lock.
-  std::vector<std::shared_ptr<Object>> released;
-  WaitOperation::finish(w, released);
+  const int64_t deadline = ce::sched::Condition::deadlineAfterMs(deviceMs);
+  bool timeLeft = true;
+  while (timeLeft && w.result == kPending && !self.mustEnd()) {
+    timeLeft = w.wake.waitUntilOrLeaveUnlocked(lock, deadline, label);
+    if (!lock.owns_lock()) {
+      // Satisfied, and finished by whoever satisfied it: the thread goes on without the
+      // kernel lock. Unless the wait holds an object closed meanwhile: that goes only once
+      // the lock is free again, so that a notifier still at work on it (one that is no
+      // device thread, as at the process's end) is done with it.
+      if (w.result != kPending && w.released.empty()) return w.result;
+      lock.lock();
+    }
+  }
+  if (w.result == kPending) {
+    w.result = self.mustEnd() ? WAIT_FAILED : WAIT_TIMEOUT;
+    WaitOperation::delist(w);
+    WaitOperation::finish(w);
+  }
   lock.unlock();
-  return w.result;
+  return w.result;  // w.released goes now, after the lock
 }
 
 DWORD waitFor(std::span<Waitable* const> objects, bool all, DWORD deviceMs,

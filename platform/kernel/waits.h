@@ -27,7 +27,8 @@ struct WaitLink {
 
 // The wait path looks objects up under kernelLock and takes no reference: a handle closed
 // meanwhile releases its object only once it has kernelLock too (closed()), and then keeps
-// the object alive for the waits still on it; the last of those releases it.
+// the object alive for the waits still on it; the last of those to finish lets it go, after
+// kernelLock.
 class Waitable : public Object {
  public:
   explicit Waitable(ObjectKind kind) : Object(kind) {}
@@ -47,7 +48,7 @@ class Waitable : public Object {
   bool signalled_ = false;
   WaitLink* first_ = nullptr;
   WaitLink* last_ = nullptr;
-  int waits_ = 0;                         // waits begun and not yet returned
+  int waits_ = 0;                         // waits begun and not yet finished
   std::shared_ptr<Object> keptForWaits_;  // set when closed while waits_ > 0
 };
 
@@ -64,8 +65,5 @@ DWORD waitFor(Thread& self, std::unique_lock<std::mutex>& lock, std::span<Waitab
 // The same for the calling thread and objects the caller keeps alive; locks kernelLock.
 DWORD waitFor(std::span<Waitable* const> objects, bool all, DWORD deviceMs,
               ce::sched::WaitLabel label);
-
-// Under kernelLock: wake a waiting thread so it looks at its state again (termination).
-void interrupt(Waiter& waiter);
 
 }  // namespace ce::kernel

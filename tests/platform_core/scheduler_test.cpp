@@ -69,6 +69,86 @@ TEST(VirtualProcessor, ReadyThreadsRunByPriorityThenInTheOrderTheyCame) {
   CloseHandle(go);
 }
 
+// A thread of normal priority polls the tick count, never waiting, beside a thread it made
+// ready: that thread gets the processor at the poller's first platform call after it may,
+// by priority or by the quantum, and not before.
+struct TakeOver {
+  const char* what;
+  int readyPriority;
+  void (*change)(HANDLE ready);  // by the poller, once the other thread is ready
+  DWORD earliestMs, latestMs;    // when the ready thread runs, from the poller's start
+};
+
+void PrintTo(const TakeOver& how, std::ostream* out) {
+  *out << how.what;
+}
+
+class ReadyThread : public ::testing::TestWithParam<TakeOver> {};
+
+TEST_P(ReadyThread, TakesTheProcessorFromAPollerOnceItMay) {
+  const TakeOver& how = GetParam();
+  constexpr DWORD kPollMs = 300;
+  DWORD ranAtMs = kNoHang;
+  HANDLE poller = startThread([&] {
+    const DWORD start = GetTickCount();
+    std::atomic<bool> ran{false};
+    HANDLE ready = startThread([&] {
+      ranAtMs = GetTickCount() - start;
+      ran = true;
+      return DWORD{0};
+    });
+    SetThreadPriority(ready, how.readyPriority);
+    if (how.change) how.change(ready);
+    while (!ran && GetTickCount() - start < kPollMs) {
+    }
+    WaitForSingleObject(ready, kNoHang);
+    CloseHandle(ready);
+    return DWORD{0};
+  });
+  WaitForSingleObject(poller, kNoHang);
+  CloseHandle(poller);
+  EXPECT_GE(ranAtMs, how.earliestMs);
+  EXPECT_LE(ranAtMs, how.latestMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByPriorityAndQuantum, ReadyThread,
+    ::testing::Values(
+        TakeOver{"RaisedAboveThePoller", THREAD_PRIORITY_NORMAL,
+                 [](HANDLE ready) { SetThreadPriority(ready, THREAD_PRIORITY_HIGHEST); }, 0, 0},
+        TakeOver{"WhenThePollerLowersItself", THREAD_PRIORITY_NORMAL,
+                 [](HANDLE) { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }, 0,
+                 0},
+        TakeOver{"OfThePollersPriorityAfterTheQuantum", THREAD_PRIORITY_NORMAL, nullptr, 99, 101},
+        TakeOver{"BelowThePollerOnlyOnceThePollerWaits", THREAD_PRIORITY_BELOW_NORMAL, nullptr, 300,
+                 301}),
+    [](const ::testing::TestParamInfo<TakeOver>& info) { return std::string(info.param.what); });
+
+// A wait whose time runs out while a thread of a better priority has the processor, which
+// then sets the event before the waiter runs: the wait is satisfied, not timed out, and
+// took the event, so no set is lost.
+TEST(VirtualProcessor, AWaitSatisfiedAfterItsTimeRanOutTakesTheEvent) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const DWORD start = GetTickCount();
+  HANDLE waiter = startThread([=] { return WaitForSingleObject(event, 10); });
+  Sleep(1);  // the waiter is in its wait
+  HANDLE setter = startThread([=] {
+    while (GetTickCount() - start < 20) {
+    }
+    SetEvent(event);
+    return DWORD{0};
+  });
+  SetThreadPriority(setter, THREAD_PRIORITY_HIGHEST);
+  HANDLE threads[] = {waiter, setter};
+  ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, kNoHang), WAIT_OBJECT_0);
+  DWORD result = 0;
+  ASSERT_TRUE(GetExitCodeThread(waiter, &result));
+  EXPECT_EQ(result, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(event);
+}
+
 TEST(VirtualProcessor, SettleReturnsOnceNoOtherThreadIsReady) {
   HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   int steps = 0;

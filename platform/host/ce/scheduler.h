@@ -65,6 +65,11 @@ class Condition {
   // the real clock, or at the first wait of a host thread that was no device thread yet),
   // so callers test their condition again.
   bool waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label);
+  // The same, but a notified wait on the virtual clock returns with `lock` released, for a
+  // caller whose notifier leaves it what it needs: the notifier ran before it on the one
+  // processor, so what it did under `lock` is seen. The caller tests lock.owns_lock().
+  bool waitUntilOrLeaveUnlocked(std::unique_lock<std::mutex>& lock, int64_t deadlineUs,
+                                WaitLabel label);
   bool waitFor(std::unique_lock<std::mutex>& lock, uint32_t deviceMs, WaitLabel label) {
     return waitUntil(lock, deadlineAfterMs(deviceMs), label);
   }
@@ -96,6 +101,8 @@ class Condition {
 
  private:
   friend struct detail::Task;
+  bool wait(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label,
+            bool relockWhenNotified);
   // Virtual clock: the waiting threads, in order, under the scheduler's lock. A thread joins
   // only in its own wait, holding the waiters' lock, so a notify (which holds that lock too)
   // may read an empty list without the scheduler's lock and skip it: nobody can join

@@ -27,7 +27,8 @@ int64_t Condition::deadlineAfterMs(uint32_t deviceMs) {
   return nowUs() + int64_t{deviceMs} * 1000;
 }
 
-bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
+bool Condition::wait(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label,
+                     bool relockWhenNotified) {
   Core& c = core();
   if (!c.virtualTime) {
     RealWaitScope counted;
@@ -65,7 +66,7 @@ bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs
   lock.unlock();
   switchTo(runNext(c, true), t, coreLock);
   const bool notified = !t.timedOut;
-  lock.lock();
+  if (!notified || relockWhenNotified) lock.lock();
   return notified;
 }
 
@@ -120,6 +121,15 @@ void Condition::notifyAll() {
     woke = true;
   }
   if (woke && !c.running) wake(runNext(c, false), lock);
+}
+
+bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label) {
+  return wait(lock, deadlineUs, label, true);
+}
+
+bool Condition::waitUntilOrLeaveUnlocked(std::unique_lock<std::mutex>& lock, int64_t deadlineUs,
+                                         WaitLabel label) {
+  return wait(lock, deadlineUs, label, false);
 }
 
 int64_t nowUs() {

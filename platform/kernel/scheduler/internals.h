@@ -49,8 +49,8 @@ struct Core {
   bool idle = false;          // paced and idle: waits for host time, the lock released
 
   std::atomic<int64_t> virtualNowUs{0};
-  // Under the lock, read without it: the device time from which a platform call may have to
-  // give the processor away (INT64_MIN while a thread is ready, else the first deadline).
+  // Under the lock, read without it: the device time from which a platform call of the
+  // running thread may have to give the processor away, unseeded (noteWhenToLook).
   std::atomic<int64_t> lookFromUs{kForever};
   int processor = -1;  // the host processor every device thread runs on
   std::atomic<uint64_t> handOvers{0};
@@ -74,7 +74,9 @@ void insertTimed(Core& c, Task& t, int64_t deadline);
 void removeTimed(Core& c, Task& t);
 // Wakes every thread whose deadline has come.
 void wakeDue(Core& c);
-// After every change of the ready list or the timed waits: sets lookFromUs.
+// After every change of the ready list, the timed waits, the running thread or a priority:
+// sets lookFromUs to the first deadline, or sooner to when a ready thread could take the
+// processor by preemptIfDue's rule.
 void noteWhenToLook(Core& c);
 // A thread in settle() that still lets the others work: it runs only when nobody else can,
 // nor could but for a seeded delay.
@@ -94,8 +96,10 @@ bool resumesInPlace(const Task& t);
 // Without the lock: runs the resume step of `t`, which has the processor, as `t`; true when
 // the step parked `t` in its wait again.
 bool resumeInPlace(Task& t);
-// What the scheduler keeps per host thread, in one place: the platform is a shared library,
-// so every read of a thread-local is a call, and a platform call makes one.
+// What the scheduler keeps per host thread, in one trivial object. Initial-exec, as the
+// kernel's record of the calling thread: the platform library is loaded with the program,
+// never opened later, so a read is one load from the thread's block, with no call into the
+// dynamic loader.
 struct HostThread {
   int callDepth = 0;        // of the platform calls on its stack (CallScope)
   Task* resumed = nullptr;  // whose resume step runs on it, null when none does
@@ -104,10 +108,7 @@ struct HostThread {
   // the current thread, without the kernel's thread-locals (null: ask the kernel).
   Task* task = nullptr;
 };
-inline constinit thread_local HostThread tHostThread;
-// The same, for a function that uses it around calls of its own: the compiler looks a
-// thread-local up again after each call, but keeps what a call returned.
-HostThread& hostThread();
+__attribute__((tls_model("initial-exec"))) inline constinit thread_local HostThread tHostThread;
 
 inline Task* resumedHere() {
   return tHostThread.resumed;

@@ -9,11 +9,19 @@ using namespace detail;
 
 namespace {
 
-// The record of a platform call for the runaway watch, and its device time.
+// The record of a platform call for the runaway watch, and its device time. One writer at a
+// time, so a load and a store, not a read-modify-write: a task's calls are charged only by
+// the host thread running as it, and on the virtual clock device time moves only on the
+// thread that has the processor (here, or choosing the next thread); a hand-over orders one
+// writer after the last. The runaway watch only reads.
 void charge(Task& t, const char* name) {
   t.lastCall.store(name, std::memory_order_relaxed);
-  t.calls.fetch_add(1, std::memory_order_relaxed);
-  if (core().virtualTime) core().virtualNowUs.fetch_add(kCallChargeUs, std::memory_order_relaxed);
+  t.calls.store(t.calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  Core& c = core();
+  if (c.virtualTime) {
+    const int64_t now = c.virtualNowUs.load(std::memory_order_relaxed);
+    c.virtualNowUs.store(now + kCallChargeUs, std::memory_order_relaxed);
+  }
 }
 
 // Only where a deliverable calls in (depth 0): platform code calling its own entry points
@@ -37,12 +45,8 @@ void switchPoint(const HostThread& here, const char* name) {
 
 namespace detail {
 
-[[gnu::noinline]] HostThread& hostThread() {
-  return tHostThread;
-}
-
 CallScope::CallScope(const char* name) {
-  HostThread& here = hostThread();
+  HostThread& here = tHostThread;
   // A thread with its task noted has not ended.
   if (here.callDepth == 0 && (here.task || !ce::kernel::threadEnded())) switchPoint(here, name);
   depth_ = &here.callDepth;

@@ -41,6 +41,13 @@ void injectDelay(Core& c, Task& self, uint64_t pick, std::unique_lock<std::mutex
 
 namespace detail {
 
+void prioritiesChanged() {
+  Core& c = core();
+  if (!c.virtualTime) return;
+  std::lock_guard lock(c.lock);
+  noteWhenToLook(c);
+}
+
 // Under the lock, the running thread: gives the processor to a ready thread that should
 // have it now (a higher priority, or the same one once its quantum is over, or a seeded
 // choice), and waits to be given the processor again.

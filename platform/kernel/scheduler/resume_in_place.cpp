@@ -22,7 +22,7 @@ namespace detail {
 }
 
 bool resumeInPlace(Task& t) {
-  HostThread& here = hostThread();
+  HostThread& here = tHostThread;
   Task* const outer = here.resumed;
   here.resumed = &t;
   here.parked = false;

@@ -96,4 +96,8 @@ void end(Task& task);
 // Sleep(0).
 void yield();
 
+// After a thread's own priority or what it inherits changed: a thread it now outranks may
+// take the processor at the next platform call.
+void prioritiesChanged();
+
 }  // namespace ce::sched::detail

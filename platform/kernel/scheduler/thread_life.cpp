@@ -102,6 +102,7 @@ void enter(const std::string& name, int priority) {
   std::lock_guard lock(c.lock);
   t.name = name;
   t.priority = priority;
+  noteWhenToLook(c);
 }
 
 void settle() {

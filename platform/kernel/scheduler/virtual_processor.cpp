@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace ce::sched::detail {
@@ -71,8 +72,27 @@ void wakeDue(Core& c) {
   }
 }
 
+namespace {
+
+// Unseeded, from when the ready thread `t` may take the processor from the running one
+// (preemptIfDue): at once with a better priority, after the quantum with the same, never
+// with a worse one (until a priority changes); a settling thread not before its limit.
+int64_t whenItMayTakeOver(const Core& c, const Task& t) {
+  if (!c.running) return INT64_MIN;
+  const int theirs = t.effectivePriority();
+  const int mine = c.running->effectivePriority();
+  if (theirs > mine) return kForever;
+  int64_t from = t.idleOnly ? t.idleSince + kSettleLimitUs : INT64_MIN;
+  if (theirs == mine) from = std::max(from, c.sliceStart + kQuantumUs);
+  return from;
+}
+
+}  // namespace
+
 void noteWhenToLook(Core& c) {
-  const int64_t from = c.readyFirst ? INT64_MIN : c.timedFirst ? c.timedFirst->deadline : kForever;
+  int64_t from = c.timedFirst ? c.timedFirst->deadline : kForever;
+  for (const Task* t = c.readyFirst; t && from > INT64_MIN; t = t->readyNext)
+    from = std::min(from, whenItMayTakeOver(c, *t));
   c.lookFromUs.store(from, std::memory_order_relaxed);
 }
 
@@ -140,6 +160,7 @@ Task* runNext(Core& c, bool mayDeadlock) {
     next->state = TaskState::running;
     c.sliceStart = c.virtualNowUs.load(std::memory_order_relaxed);
   }
+  noteWhenToLook(c);
   return next;
 }
 
@@ -190,9 +211,15 @@ void BinarySemaphore::release() {
   syscall(SYS_futex, &given_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
+// The turn is rarely given yet when the thread comes to wait: a plain load sees that without
+// the locked exchange, which is only for taking it.
 void BinarySemaphore::acquire() {
-  while (given_.exchange(0, std::memory_order_acquire) == 0)
+  for (;;) {
+    if (given_.load(std::memory_order_relaxed) != 0 &&
+        given_.exchange(0, std::memory_order_acquire) != 0)
+      return;
     syscall(SYS_futex, &given_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+  }
 }
 
 void pinToDeviceCpu(Core& c) {
