@@ -10,6 +10,8 @@
 #include "kernel/scheduler/platform_call.h"
 #include "kernel/scheduler/task.h"
 
+// Hidden, as platform_call.h says why (not Task, a part of the kernel's Thread).
+#pragma GCC visibility push(hidden)
 namespace ce::sched::detail {
 
 // One platform call's worth of device time.
@@ -160,3 +162,4 @@ void settleOnTheRealClock(Core& c);
 void startRunawayWatch();
 
 }  // namespace ce::sched::detail
+#pragma GCC visibility pop
