@@ -12,10 +12,7 @@
 
 namespace ce::sched::detail {
 
-Core& core() {
-  static Core& c = *new Core;
-  return c;
-}
+constinit CoreHolder gCoreHolder;
 
 void makeReady(Core& c, Task& t) {
   t.state = TaskState::ready;
