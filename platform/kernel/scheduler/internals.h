@@ -10,6 +10,8 @@
 #include "kernel/scheduler/platform_call.h"
 #include "kernel/scheduler/task.h"
 
+// Hidden, as platform_call.h says why (not Task, a part of the kernel's Thread).
+#pragma GCC visibility push(hidden)
 namespace ce::sched::detail {
 
 // One platform call's worth of device time.
@@ -56,8 +58,19 @@ struct Core {
   std::atomic<uint64_t> handOvers{0};
 };
 
-// Never destroyed: device threads still run while the process ends.
-Core& core();
+// Never destroyed: device threads still run while the process ends (the holder's destructor
+// leaves the core be). Built at compile time, so it is there before any static constructor
+// could want it, and reading it needs neither a call nor a guard of a function's static.
+union CoreHolder {
+  Core core;
+  constexpr CoreHolder() : core() {}
+  ~CoreHolder() {}
+};
+extern constinit CoreHolder gCoreHolder;
+
+inline Core& core() {
+  return gCoreHolder.core;
+}
 
 // Under the lock (settings.cpp): the first device thread fixes the settings, and on the
 // virtual clock starts the runaway watch.
@@ -160,3 +173,4 @@ void settleOnTheRealClock(Core& c);
 void startRunawayWatch();
 
 }  // namespace ce::sched::detail
+#pragma GCC visibility pop

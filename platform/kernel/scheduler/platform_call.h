@@ -3,6 +3,9 @@
 // threads there.
 #pragma once
 
+// Nothing outside the platform library calls the scheduler's inside, and no test stands in for
+// it: hidden, the library's calls to it go straight there, not through its symbol table.
+#pragma GCC visibility push(hidden)
 namespace ce::sched::detail {
 
 // For the length of a platform function. The outermost one (a call from a deliverable, or
@@ -41,6 +44,7 @@ class CallbackScope {
 void leafCall(const char* name);
 
 }  // namespace ce::sched::detail
+#pragma GCC visibility pop
 
 // At the entry of a platform function.
 #define CE_PLATFORM_CALL(name) ::ce::sched::detail::CallScope ce_platform_call_(name)

@@ -12,10 +12,7 @@
 
 namespace ce::sched::detail {
 
-Core& core() {
-  static Core& c = *new Core;
-  return c;
-}
+constinit CoreHolder gCoreHolder;
 
 void makeReady(Core& c, Task& t) {
   t.state = TaskState::ready;
@@ -28,10 +25,18 @@ void makeReady(Core& c, Task& t) {
   if (c.idle) wakeTheIdleWait();
 }
 
-void unlinkReady(Core& c, Task& t) {
+namespace {
+
+void unlinkReadyUnnoted(Core& c, Task& t) {
   (t.readyPrev ? t.readyPrev->readyNext : c.readyFirst) = t.readyNext;
   (t.readyNext ? t.readyNext->readyPrev : c.readyLast) = t.readyPrev;
   t.readyPrev = t.readyNext = nullptr;
+}
+
+}  // namespace
+
+void unlinkReady(Core& c, Task& t) {
+  unlinkReadyUnnoted(c, t);
   noteWhenToLook(c);
 }
 
@@ -132,7 +137,8 @@ Task* choose(Core& c, bool mayDeadlock) {
   for (;;) {
     wakeDue(c);
     if (Task* t = bestReady(c)) {
-      unlinkReady(c, *t);
+      // runNext notes when to look once the running thread is set, which it reads too.
+      unlinkReadyUnnoted(c, *t);
       return t;
     }
     if (deliverInput(c, c.timedFirst ? c.timedFirst->deadline : kForever)) continue;
