@@ -103,6 +103,7 @@ class Condition {
   friend struct detail::Task;
   bool wait(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, WaitLabel label,
             bool relockWhenNotified);
+  void notify(bool all);
   // Virtual clock: the waiting threads, in order, under the scheduler's lock. A thread joins
   // only in its own wait, holding the waiters' lock, so a notify (which holds that lock too)
   // may read an empty list without the scheduler's lock and skip it: nobody can join

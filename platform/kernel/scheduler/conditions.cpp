@@ -89,26 +89,17 @@ bool Condition::park(std::unique_lock<std::mutex>& lock, int64_t deadlineUs, Wai
 }
 
 void Condition::notifyOne() {
-  Core& c = core();
-  if (!c.virtualTime) {
-    real_.notify_one();
-    return;
-  }
-  if (!Task::front(*this)) return;  // see first_
-  std::unique_lock lock(c.lock);
-  if (Task* t = Task::front(*this)) {
-    Task::unlink(*this, *t);
-    removeTimed(c, *t);
-    makeReady(c, *t);
-    // A host thread of no device woke it while the processor was idle.
-    if (!c.running) wake(runNext(c, false), lock);
-  }
+  notify(false);
 }
 
 void Condition::notifyAll() {
+  notify(true);
+}
+
+void Condition::notify(bool all) {
   Core& c = core();
   if (!c.virtualTime) {
-    real_.notify_all();
+    all ? real_.notify_all() : real_.notify_one();
     return;
   }
   if (!Task::front(*this)) return;  // see first_
@@ -119,7 +110,9 @@ void Condition::notifyAll() {
     removeTimed(c, *t);
     makeReady(c, *t);
     woke = true;
+    if (!all) break;
   }
+  // A host thread of no device woke them while the processor was idle.
   if (woke && !c.running) wake(runNext(c, false), lock);
 }
 
