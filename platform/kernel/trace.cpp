@@ -62,6 +62,13 @@ class KeptLines {
     return false;
   }
 
+  std::vector<Line> copy() const {
+    std::vector<Line> kept;
+    kept.reserve(count_);
+    for (size_t i = 0; i < count_; ++i) kept.push_back(slots_[(first_ + i) % slots_.size()]);
+    return kept;
+  }
+
   bool dropped() const { return dropped_; }
 
   void clear() {
@@ -151,13 +158,8 @@ std::function<void()> addSink(Sink sink) {
 
 std::vector<Line> lines() {
   State& s = state();
-  std::vector<Line> kept;
   std::lock_guard guard(s.linesLock);
-  s.lines.anyOf([&](const Line& line) {
-    kept.push_back(line);
-    return false;
-  });
-  return kept;
+  return s.lines.copy();
 }
 
 Search search(const std::function<bool(const Line&)>& match) {
